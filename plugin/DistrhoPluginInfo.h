@@ -1,0 +1,29 @@
+#pragma once
+// Identity and capabilities of the plug-in, as the framework reads them at build time.
+// ROTANOVA_MAKER_SITE, ROTANOVA_UNIQUE_ID and the version come from the build settings.
+
+#define DISTRHO_PLUGIN_BRAND "Halvorn Sound"
+#define DISTRHO_PLUGIN_NAME "Rotanova"
+#define DISTRHO_PLUGIN_URI ROTANOVA_MAKER_SITE "plugins/rotanova"
+#define DISTRHO_PLUGIN_CLAP_ID "sound.halvorn.rotanova"
+
+#define DISTRHO_PLUGIN_HAS_UI 1
+#define DISTRHO_PLUGIN_IS_RT_SAFE 1
+#define DISTRHO_PLUGIN_IS_SYNTH 1
+#define DISTRHO_PLUGIN_NUM_INPUTS 0
+#define DISTRHO_PLUGIN_NUM_OUTPUTS 2
+#define DISTRHO_PLUGIN_WANT_MIDI_INPUT 1
+#define DISTRHO_PLUGIN_WANT_MIDI_OUTPUT 1
+#define DISTRHO_PLUGIN_WANT_TIMEPOS 1
+#define DISTRHO_PLUGIN_WANT_STATE 1
+#define DISTRHO_PLUGIN_WANT_FULL_STATE 1
+#define DISTRHO_PLUGIN_WANT_PROGRAMS 0
+#define DISTRHO_PLUGIN_WANT_LATENCY 0
+
+#define DISTRHO_PLUGIN_VST3_CATEGORIES "Instrument|Generator"
+#define DISTRHO_PLUGIN_LV2_CATEGORY "lv2:MIDIPlugin"
+#define DISTRHO_PLUGIN_CLAP_FEATURES "instrument", "note-effect"
+
+#define DISTRHO_UI_DEFAULT_WIDTH 1100
+#define DISTRHO_UI_DEFAULT_HEIGHT 820
+#define DISTRHO_UI_USER_RESIZABLE 1

@@ -1,0 +1,265 @@
+#include "RotanovaEngine.hpp"
+
+#include "Base64.hpp"
+#include "DefaultEngineDocument.hpp"
+#include "EngineDocument.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace rotanova {
+
+namespace {
+
+int32_t roundHalfAway(float value)
+{
+    const double r = std::round(static_cast<double>(value));
+    if (!(r >= -2147483648.0))
+        return INT32_MIN;
+    if (r >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(r);
+}
+
+template <typename T>
+T clampTo(T v, T lo, T hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// NaN clamps to the low end, so a NaN from a host never reaches the engine.
+double clampReal(float value, double lo, double hi)
+{
+    const double v = static_cast<double>(value);
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : v;
+}
+
+// Two decimal integers separated by white space, as "%d %d" reads them (without
+// its undefined behaviour on overflow: out-of-range values saturate).
+bool readTwoIntegers(const char* text, long& first, long& second)
+{
+    char* end = nullptr;
+    errno = 0;
+    first = std::strtol(text, &end, 10);
+    if (end == text)
+        return false;
+    const char* rest = end;
+    second = std::strtol(rest, &end, 10);
+    return end != rest;
+}
+
+} // namespace
+
+uint32_t newInstanceSeed()
+{
+    static std::atomic<uint32_t> instances{0};
+    const uint32_t count = instances.fetch_add(1, std::memory_order_relaxed);
+    const auto seconds = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)));
+    return seconds ^ (count * 0x9E3779B9u);
+}
+
+RotanovaEngine::RotanovaEngine()
+{
+    auto parsed = std::make_unique<EngineState>();
+    parseEngineDocument(defaultEngineDocument, *parsed);
+    liveState_ = *parsed;
+    publishedState_ = *parsed;
+    for (uint32_t i = 0; i < kParameterCount; ++i) {
+        parameterValues_[i].store(0.0f, std::memory_order_relaxed);
+        parameterDirty_[i].store(false, std::memory_order_relaxed);
+    }
+    parameterValues_[kParamPlayhead].store(-1.0f, std::memory_order_relaxed);
+    randomState_ = newInstanceSeed();
+    refreshParameterValues();
+}
+
+float RotanovaEngine::parameterValue(uint32_t index) const
+{
+    if (index == kParamPlayhead)
+        return static_cast<float>(playheadValue_.load(std::memory_order_relaxed));
+    if (index == kParamRunning)
+        return static_cast<float>(runningValue_.load(std::memory_order_relaxed));
+    if (index >= kParameterCount)
+        return 0.0f;
+    return parameterValues_[index].load(std::memory_order_relaxed);
+}
+
+void RotanovaEngine::setParameterValue(uint32_t index, float value)
+{
+    if (index == kParamPlayhead || index == kParamRunning || index >= kParameterCount)
+        return;
+    const float old = parameterValues_[index].load(std::memory_order_relaxed);
+    if (value == old && !std::isnan(value))
+        return;
+    parameterValues_[index].store(value, std::memory_order_relaxed);
+    parameterDirty_[index].store(true, std::memory_order_release);
+    anyParameterDirty_.store(true, std::memory_order_release);
+}
+
+void RotanovaEngine::refreshParameterValues()
+{
+    parameterValues_[kParamSwing].store(static_cast<float>(liveState_.swing), std::memory_order_relaxed);
+    parameterValues_[kParamChannel].store(static_cast<float>(liveState_.channel), std::memory_order_relaxed);
+    for (int r = 0; r < kMaxRings; ++r) {
+        const uint32_t base = kFirstRingParameter + kParametersPerRing * static_cast<uint32_t>(r);
+        float values[kParametersPerRing] = {0.0f, 16.0f, 0.0f, 1.0f, 1.0f, 0.0f};
+        if (r < liveState_.ringCount) {
+            const Ring& ring = liveState_.rings[r];
+            values[kRingHits] = static_cast<float>(ring.hits);
+            values[kRingSteps] = static_cast<float>(ring.steps);
+            values[kRingRotation] = static_cast<float>(ring.rotation);
+            values[kRingVelocity] = static_cast<float>(ring.velocity);
+            values[kRingChance] = static_cast<float>(ring.chance);
+            values[kRingMute] = ring.muted ? 1.0f : 0.0f;
+        }
+        for (uint32_t k = 0; k < kParametersPerRing; ++k)
+            parameterValues_[base + k].store(values[k], std::memory_order_relaxed);
+    }
+}
+
+void RotanovaEngine::applyParameter(uint32_t index, float value)
+{
+    EngineState& s = liveState_;
+    if (index == kParamSwing) {
+        s.swing = clampReal(value, 0.0, 0.5);
+        return;
+    }
+    if (index == kParamChannel) {
+        s.channel = clampTo(roundHalfAway(value), 1, 16);
+        return;
+    }
+    if (index < kFirstRingParameter || index >= kParameterCount)
+        return;
+    const int r = static_cast<int>((index - kFirstRingParameter) / kParametersPerRing);
+    const uint32_t k = (index - kFirstRingParameter) % kParametersPerRing;
+    if (r >= s.ringCount)
+        return;
+    Ring& ring = s.rings[r];
+    const int32_t c = roundHalfAway(value);
+    switch (k) {
+    case kRingHits:
+        ring.fromPattern = 0;
+        ring.playedCount = 0;
+        ring.hits = clampTo(c, 0, ring.steps);
+        break;
+    case kRingSteps:
+        ring.fromPattern = 0;
+        ring.playedCount = 0;
+        ring.steps = clampTo(c, 2, 64);
+        ring.hits = std::min(ring.hits, ring.steps);
+        ring.rotation = std::min(ring.rotation, ring.steps - 1);
+        break;
+    case kRingRotation: {
+        const int32_t rotation = clampTo(c, 0, ring.steps - 1);
+        if (ring.playedCount > 0) {
+            const int32_t n = ring.playedCount;
+            const int32_t d = rotation - ring.rotation;
+            uint8_t turned[kMaxPlayed] = {};
+            for (int32_t i = 0; i < n; ++i)
+                turned[((i + d) % n + n) % n] = ring.played[i];
+            std::memcpy(ring.played, turned, sizeof turned);
+        }
+        ring.fromPattern = 0;
+        ring.rotation = rotation;
+        break;
+    }
+    case kRingVelocity:
+        ring.fromPattern = 0;
+        ring.velocity = clampReal(value, 0.0, 1.0);
+        break;
+    case kRingChance:
+        ring.fromPattern = 0;
+        ring.chance = clampReal(value, 0.0, 1.0);
+        break;
+    case kRingMute:
+        ring.muted = value >= 0.5f ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void RotanovaEngine::takeOverState()
+{
+    if (statePending_.load(std::memory_order_acquire) && stateLock_.try_lock()) {
+        liveState_ = incomingState_;
+        statePending_.store(false, std::memory_order_release);
+        stateLock_.unlock();
+        refreshParameterValues();
+        for (uint32_t i = 0; i < kParameterCount; ++i)
+            parameterDirty_[i].store(false, std::memory_order_relaxed);
+        anyParameterDirty_.store(false, std::memory_order_release);
+    }
+
+    if (anyParameterDirty_.exchange(false, std::memory_order_acq_rel)) {
+        for (uint32_t i = 0; i < kParameterCount; ++i)
+            if (parameterDirty_[i].exchange(false, std::memory_order_acq_rel))
+                applyParameter(i, parameterValues_[i].load(std::memory_order_relaxed));
+        publishPending_ = true;
+    }
+
+    if (publishPending_ && stateLock_.try_lock()) {
+        if (!statePending_.load(std::memory_order_relaxed))
+            publishedState_ = liveState_;
+        stateLock_.unlock();
+        publishPending_ = false;
+    }
+}
+
+void RotanovaEngine::setState(const char* key, const char* value)
+{
+    if (key == nullptr)
+        return;
+    const char* text = value != nullptr ? value : "";
+
+    if (std::strcmp(key, "engine") == 0) {
+        const std::string document = base64Decode(text);
+        auto parsed = std::make_unique<EngineState>();
+        if (!parseEngineDocument(document, *parsed))
+            return;
+        std::lock_guard<std::mutex> lock(stateLock_);
+        incomingState_ = *parsed;
+        publishedState_ = *parsed;
+        statePending_.store(true, std::memory_order_release);
+    } else if (std::strcmp(key, "ui") == 0) {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        uiStateText_ = text;
+    } else if (std::strcmp(key, "preview") == 0) {
+        previewRequested_.store(value != nullptr && value[0] == '1', std::memory_order_release);
+    } else if (std::strcmp(key, "note") == 0) {
+        long note = -1;
+        long velocity = 0;
+        if (value == nullptr || !readTwoIntegers(value, note, velocity))
+            return;
+        if (note < 0 || note > 127)
+            return;
+        windowNotes_.push({static_cast<uint8_t>(note), static_cast<uint8_t>(clampTo(velocity, 0L, 127L))});
+    }
+}
+
+std::string RotanovaEngine::getState(const char* key) const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    if (key == nullptr)
+        return {};
+    if (std::strcmp(key, "engine") == 0)
+        return base64Encode(writeEngineDocument(publishedState_));
+    if (std::strcmp(key, "ui") == 0)
+        return uiStateText_;
+    return {};
+}
+
+void RotanovaEngine::activate()
+{
+    previewBeat_ = 0.0;
+}
+
+} // namespace rotanova

@@ -1,0 +1,88 @@
+#pragma once
+// Everything an instance owns apart from the framework: the three copies of the
+// setting, the parameter values and their dirty flags, the hand-over of new
+// settings to the audio thread, the editor's note queue and the two output values.
+// It knows nothing of DPF, so tools and tests drive exactly the code the audio
+// thread runs.
+
+#include "EngineState.hpp"
+#include "ParameterTable.hpp"
+#include "WindowNoteQueue.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace rotanova {
+
+// The host's time position for one block, as the framework reports it.
+struct HostTime {
+    bool playing = false;
+    uint64_t frame = 0;
+    bool bbtValid = false;
+    int32_t bar = 1;
+    int32_t beat = 1;
+    double tick = 0.0;
+    double beatsPerBar = 4.0;
+    double beatType = 4.0;
+    double ticksPerBeat = 1920.0;
+    double beatsPerMinute = 120.0;
+};
+
+class RotanovaEngine {
+public:
+    RotanovaEngine();
+
+    // Parameter read and write (any thread; writes are applied by the audio thread).
+    float parameterValue(uint32_t index) const;
+    void setParameterValue(uint32_t index, float value);
+
+    // State write and read (main thread; they may wait for stateLock).
+    void setState(const char* key, const char* value);
+    std::string getState(const char* key) const;
+
+    // Resets the note scheduler; sends nothing.
+    void activate();
+
+    // Audio thread, start of every block: take over a new document, then apply
+    // parameter changes, then publish what the parameters changed. Never waits.
+    void takeOverState();
+
+    // The audio thread's view, for the run loop and for tests.
+    const EngineState& liveState() const { return liveState_; }
+    uint32_t randomState() const { return randomState_; }
+    void setRandomState(uint32_t seed) { randomState_ = seed; }
+    int32_t playheadValue() const { return playheadValue_.load(std::memory_order_relaxed); }
+    int32_t runningValue() const { return runningValue_.load(std::memory_order_relaxed); }
+    bool previewRequested() const { return previewRequested_.load(std::memory_order_relaxed); }
+
+private:
+    void refreshParameterValues();
+    void applyParameter(uint32_t index, float value);
+
+    EngineState liveState_;
+    EngineState incomingState_;
+    EngineState publishedState_;
+    std::string uiStateText_;
+    mutable std::mutex stateLock_;
+    std::atomic<bool> statePending_{false};
+    bool publishPending_ = false;
+
+    std::atomic<float> parameterValues_[kParameterCount];
+    std::atomic<bool> parameterDirty_[kParameterCount];
+    std::atomic<bool> anyParameterDirty_{false};
+
+    uint32_t randomState_ = 0;
+    double previewBeat_ = 0.0;
+    std::atomic<bool> previewRequested_{false};
+    std::atomic<int32_t> playheadValue_{-1};
+    std::atomic<int32_t> runningValue_{0};
+    WindowNoteQueue windowNotes_;
+};
+
+// Seeds an instance's random generator from the clock in whole seconds, mixed with
+// a per-process instance count so instances created within one second differ.
+uint32_t newInstanceSeed();
+
+} // namespace rotanova

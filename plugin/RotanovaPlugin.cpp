@@ -1,0 +1,112 @@
+// The DPF adapter: identity, declarations and the hooks, each handed to the
+// framework-free RotanovaEngine.
+
+#include "DistrhoPlugin.hpp"
+
+#include "RotanovaEngine.hpp"
+
+START_NAMESPACE_DISTRHO
+
+using rotanova::ParameterInfo;
+using rotanova::RotanovaEngine;
+
+namespace {
+
+struct StateDeclaration {
+    const char* key;
+    const char* label;
+    uint32_t hints;
+};
+
+const StateDeclaration kStates[] = {
+    {"engine", "What Rotanova plays", 16},
+    {"ui", "The window's settings", 0},
+    {"note", "Note from the window", 16},
+    {"preview", "Preview while the DAW is stopped (1 / 0)", 16},
+};
+
+} // namespace
+
+class RotanovaPlugin : public Plugin {
+public:
+    RotanovaPlugin()
+        : Plugin(rotanova::kParameterCount, 0, 4)
+    {
+    }
+
+protected:
+    const char* getName() const override { return "Rotanova"; }
+    const char* getLabel() const override { return "Rotanova"; }
+    const char* getDescription() const override { return "Euclidean rhythm and melody generator (MIDI out), from Halvorn Sound"; }
+    const char* getMaker() const override { return "Halvorn Sound"; }
+    const char* getHomePage() const override { return ROTANOVA_MAKER_SITE; }
+    const char* getLicense() const override { return "Proprietary"; }
+    uint32_t getVersion() const override { return d_version(ROTANOVA_VERSION_MAJOR, ROTANOVA_VERSION_MINOR, ROTANOVA_VERSION_PATCH); }
+    int64_t getUniqueId() const override
+    {
+        const char id[] = ROTANOVA_UNIQUE_ID;
+        return d_cconst(id[0], id[1], id[2], id[3]);
+    }
+
+    void initAudioPort(bool input, uint32_t index, AudioPort& port) override
+    {
+        port.groupId = kPortGroupStereo;
+        Plugin::initAudioPort(input, index, port);
+    }
+
+    void initParameter(uint32_t index, Parameter& parameter) override
+    {
+        ParameterInfo info;
+        if (!rotanova::describeParameter(index, info))
+            return;
+        parameter.name = info.name.c_str();
+        parameter.shortName = info.shortName.c_str();
+        parameter.symbol = info.symbol.c_str();
+        parameter.unit = info.unit.c_str();
+        parameter.hints = info.hints;
+        parameter.ranges.min = info.minimum;
+        parameter.ranges.max = info.maximum;
+        parameter.ranges.def = index < rotanova::kFirstRingParameter ? info.fallback : engine_.parameterValue(index);
+    }
+
+    void initState(uint32_t index, State& state) override
+    {
+        if (index >= sizeof kStates / sizeof kStates[0])
+            return;
+        state.key = kStates[index].key;
+        state.label = kStates[index].label;
+        state.hints = kStates[index].hints;
+        state.defaultValue = index == 0 ? engine_.getState("engine").c_str() : "";
+    }
+
+    float getParameterValue(uint32_t index) const override { return engine_.parameterValue(index); }
+    void setParameterValue(uint32_t index, float value) override { engine_.setParameterValue(index, value); }
+
+    String getState(const char* key) const override { return String(engine_.getState(key).c_str()); }
+    void setState(const char* key, const char* value) override { engine_.setState(key, value); }
+
+    void activate() override { engine_.activate(); }
+
+    void run(const float**, float** outputs, uint32_t frames, const MidiEvent* midiEvents, uint32_t midiEventCount) override
+    {
+        for (uint32_t ch = 0; ch < DISTRHO_PLUGIN_NUM_OUTPUTS; ++ch)
+            std::fill(outputs[ch], outputs[ch] + frames, 0.0f);
+
+        engine_.takeOverState();
+
+        for (uint32_t i = 0; i < midiEventCount; ++i)
+            writeMidiEvent(midiEvents[i]);
+    }
+
+private:
+    RotanovaEngine engine_;
+
+    DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RotanovaPlugin)
+};
+
+Plugin* createPlugin()
+{
+    return new RotanovaPlugin();
+}
+
+END_NAMESPACE_DISTRHO
