@@ -1,0 +1,4 @@
+// The editor frame and the Rings tab. Filled in as the ring editor lands.
+export function renderEditor() {
+  return { renderAll() {}, renderEuclidPanel() {}, playhead() {} };
+}
