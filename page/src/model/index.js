@@ -1,0 +1,28 @@
+// The page's model of the song and its rings.
+export * from "./constants.js";
+export { euclideanHits, ringPattern } from "./euclid.js";
+export { degreeNote, nearestDegree, tuneRings, scaleIntervals, clampNote } from "./degrees.js";
+export { noteName, degreeLabel, ringLabel, padLabel } from "./labels.js";
+export {
+  newRing,
+  detachRing,
+  playingRings,
+  heardRings,
+  euclidOf,
+  defaultDrumGrooves,
+  barLengthsToSequence,
+  trimSequence,
+} from "./rings.js";
+export {
+  createModel,
+  defaultSong,
+  activePattern,
+  patternOf,
+  melodyBarsOf,
+  stepTicksOf,
+  patternSteps,
+  uiState,
+  restore,
+  MELODY_BARS,
+  PRESET_KEYS,
+} from "./settings.js";
