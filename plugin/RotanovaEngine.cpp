@@ -259,7 +259,91 @@ std::string RotanovaEngine::getState(const char* key) const
 
 void RotanovaEngine::activate()
 {
+    scheduler_.reset();
     previewBeat_ = 0.0;
+}
+
+TransportInfo RotanovaEngine::transportFor(const HostTime& time, double sampleRate, uint32_t frames)
+{
+    TransportInfo transport;
+    transport.sampleRate = sampleRate;
+    transport.frames = frames;
+    transport.tempo = time.bbtValid && time.beatsPerMinute > 0.0 ? time.beatsPerMinute : 120.0;
+
+    if (time.playing) {
+        transport.running = true;
+        if (time.bbtValid) {
+            const double unit = time.beatType > 0.0 ? 4.0 / time.beatType : 1.0;
+            const double tickTerm = time.ticksPerBeat > 0.0 ? time.tick / time.ticksPerBeat : 0.0;
+            transport.beat = unit * ((time.beat - 1.0) + time.beatsPerBar * (time.bar - 1.0) + tickTerm);
+        } else {
+            transport.beat = static_cast<double>(time.frame) / sampleRate * 2.0;
+        }
+        // The host's position takes over from a preview.
+        previewRequested_.store(false, std::memory_order_release);
+        previewBeat_ = 0.0;
+        blockRunningValue_ = 1;
+    } else if (previewRequested_.load(std::memory_order_acquire)) {
+        transport.running = true;
+        transport.beat = previewBeat_;
+        previewBeat_ += transport.tempo * frames / (sampleRate * 60.0);
+        blockRunningValue_ = 2;
+    } else {
+        transport.running = false;
+        previewBeat_ = 0.0;
+        blockRunningValue_ = 0;
+    }
+    return transport;
+}
+
+// Notes the editor auditions: at frame 0, on the channel in force, outside the
+// sounding-note table. Those that do not fit wait for the next block.
+uint32_t RotanovaEngine::addWindowNotes(uint32_t count)
+{
+    const uint32_t waiting = windowNotes_.unread();
+    if (waiting == 0 || count >= kMaxOutputEvents)
+        return count;
+    const auto channel = static_cast<uint8_t>((std::clamp(liveState_.channel, 1, 16) - 1) & 15);
+    uint32_t taken = 0;
+    while (taken < waiting && count < kMaxOutputEvents) {
+        const WindowNote note = windowNotes_.peek(taken++);
+        const uint8_t data1 = note.note & 127;
+        if (note.velocity > 0)
+            outputEvents_[count++] = OutputEvent{0, static_cast<uint8_t>(0x90u | channel), data1,
+                                                 static_cast<uint8_t>(note.velocity & 127)};
+        else
+            outputEvents_[count++] = OutputEvent{0, static_cast<uint8_t>(0x80u | channel), data1, 0};
+    }
+    windowNotes_.advance(taken);
+    return count;
+}
+
+uint32_t RotanovaEngine::prepareBlock(const HostTime& time, double sampleRate, uint32_t frames)
+{
+    takeOverState();
+    const TransportInfo transport = transportFor(time, sampleRate, frames);
+    uint32_t count = scheduler_.scheduleBlock(liveState_, transport, randomState_, outputEvents_, kMaxOutputEvents);
+    count = addWindowNotes(count);
+
+    // A stable sort by frame. The scheduler's events are in frame order already;
+    // only the window notes at the end move, so insertion is the cheap choice.
+    for (uint32_t i = 1; i < count; ++i) {
+        const OutputEvent event = outputEvents_[i];
+        uint32_t j = i;
+        while (j > 0 && outputEvents_[j - 1].frame > event.frame) {
+            outputEvents_[j] = outputEvents_[j - 1];
+            --j;
+        }
+        outputEvents_[j] = event;
+    }
+    return count;
+}
+
+void RotanovaEngine::finishBlock()
+{
+    runningValue_.store(blockRunningValue_, std::memory_order_release);
+    const int32_t playhead = scheduler_.active() ? playheadStep(liveState_, scheduler_.currentStep()) : -1;
+    playheadValue_.store(playhead, std::memory_order_release);
 }
 
 } // namespace rotanova

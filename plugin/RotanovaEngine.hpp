@@ -6,6 +6,7 @@
 // thread runs.
 
 #include "EngineState.hpp"
+#include "NoteScheduler.hpp"
 #include "ParameterTable.hpp"
 #include "WindowNoteQueue.hpp"
 
@@ -45,6 +46,36 @@ public:
     // Resets the note scheduler; sends nothing.
     void activate();
 
+    // The run callback after the silence (Part 1.3, steps 2 to 10): takes over new
+    // settings, schedules the block, writes our events merged with the incoming
+    // ones (incoming first at equal frames) and sets Playhead and Running.
+    // `Incoming` is any event type with a `frame` member, passed on unchanged
+    // through `writeIncoming(const Incoming&)`; ours go to
+    // `writeOurs(const OutputEvent&)`. Audio thread; allocates nothing.
+    template <typename Incoming, typename WriteIncoming, typename WriteOurs>
+    void run(const HostTime& time, double sampleRate, uint32_t frames, const Incoming* incoming,
+             uint32_t incomingCount, WriteIncoming&& writeIncoming, WriteOurs&& writeOurs)
+    {
+        const uint32_t count = prepareBlock(time, sampleRate, frames);
+        uint32_t in = 0;
+        for (uint32_t k = 0; k < count; ++k) {
+            while (in < incomingCount && incoming[in].frame <= outputEvents_[k].frame)
+                writeIncoming(incoming[in++]);
+            writeOurs(outputEvents_[k]);
+        }
+        while (in < incomingCount)
+            writeIncoming(incoming[in++]);
+        finishBlock();
+    }
+
+    // The parts of run around the merge, for callers that merge themselves:
+    // steps 2 to 7 (returns our events, in frame order, in outputEvents()) ...
+    uint32_t prepareBlock(const HostTime& time, double sampleRate, uint32_t frames);
+    // ... and steps 9 and 10.
+    void finishBlock();
+    const OutputEvent* outputEvents() const { return outputEvents_; }
+    const NoteScheduler& scheduler() const { return scheduler_; }
+
     // Audio thread, start of every block: take over a new document, then apply
     // parameter changes, then publish what the parameters changed. Never waits.
     void takeOverState();
@@ -56,8 +87,12 @@ public:
     int32_t playheadValue() const { return playheadValue_.load(std::memory_order_relaxed); }
     int32_t runningValue() const { return runningValue_.load(std::memory_order_relaxed); }
     bool previewRequested() const { return previewRequested_.load(std::memory_order_relaxed); }
+    const WindowNoteQueue& windowNotes() const { return windowNotes_; }
 
 private:
+    TransportInfo transportFor(const HostTime& time, double sampleRate, uint32_t frames);
+    uint32_t addWindowNotes(uint32_t count);
+
     void refreshParameterValues();
     void applyParameter(uint32_t index, float value);
 
@@ -75,6 +110,9 @@ private:
 
     uint32_t randomState_ = 0;
     double previewBeat_ = 0.0;
+    NoteScheduler scheduler_;
+    OutputEvent outputEvents_[kMaxOutputEvents];
+    int32_t blockRunningValue_ = 0;
     std::atomic<bool> previewRequested_{false};
     std::atomic<int32_t> playheadValue_{-1};
     std::atomic<int32_t> runningValue_{0};

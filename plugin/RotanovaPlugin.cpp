@@ -92,10 +92,32 @@ protected:
         for (uint32_t ch = 0; ch < DISTRHO_PLUGIN_NUM_OUTPUTS; ++ch)
             std::fill(outputs[ch], outputs[ch] + frames, 0.0f);
 
-        engine_.takeOverState();
+        const TimePosition& position = getTimePosition();
+        rotanova::HostTime time;
+        time.playing = position.playing;
+        time.frame = position.frame;
+        time.bbtValid = position.bbt.valid;
+        time.bar = position.bbt.bar;
+        time.beat = position.bbt.beat;
+        time.tick = position.bbt.tick;
+        time.beatsPerBar = position.bbt.beatsPerBar;
+        time.beatType = position.bbt.beatType;
+        time.ticksPerBeat = position.bbt.ticksPerBeat;
+        time.beatsPerMinute = position.bbt.beatsPerMinute;
 
-        for (uint32_t i = 0; i < midiEventCount; ++i)
-            writeMidiEvent(midiEvents[i]);
+        engine_.run(time, getSampleRate(), frames, midiEvents, midiEventCount,
+                    [this](const MidiEvent& event) { writeMidiEvent(event); },
+                    [this](const rotanova::OutputEvent& ours) {
+                        MidiEvent event;
+                        event.frame = ours.frame;
+                        event.size = 3;
+                        event.data[0] = ours.status;
+                        event.data[1] = ours.data1;
+                        event.data[2] = ours.data2;
+                        event.data[3] = 0;
+                        event.dataExt = nullptr;
+                        writeMidiEvent(event);
+                    });
     }
 
 private:

@@ -1,12 +1,22 @@
-// rotanova-render: reads engine documents the way the plug-in does.
+// rotanova-render: renders engine documents through the run callback the audio
+// thread runs, and prints documents the way the plug-in reads them.
+//
+//   rotanova-render [--engine FILE] [--bars N] [--tempo BPM] [--rate HZ] [--block FRAMES]
+//                   [--seed N] [--start-beat B] [--out FILE.mid] [--events FILE]
 //   rotanova-render --print-document [FILE]
-// prints the document the plug-in would write back for FILE (or standard input),
-// given as plain text or as the base64 "engine" state value.
+//
+// Documents (FILE or "-" for standard input) are taken as plain text when they
+// start with "rotanova 1", else as the base64 "engine" state value.
 
 #include "Base64.hpp"
 #include "EngineDocument.hpp"
+#include "Render.hpp"
+#include "RotanovaEngine.hpp"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -18,10 +28,17 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kOutputError = 1;
 
 void printUsage()
 {
-    std::cerr << "usage: rotanova-render --print-document [FILE]\n";
+    std::cerr << "usage: rotanova-render [--engine FILE] [--bars N] [--tempo BPM] [--rate HZ] [--block FRAMES]\n"
+                 "                       [--seed N] [--start-beat B] [--out FILE.mid] [--events FILE]\n"
+                 "       rotanova-render --print-document [FILE]\n"
+                 "Renders the engine document FILE (default: the built-in document) to a Standard MIDI File\n"
+                 "(--out) and/or a list of the MIDI events written, one per line: frame status data1 data2\n"
+                 "(--events). At least one of --out and --events is required. Defaults: 4 bars, 120 BPM,\n"
+                 "48000 Hz, 64-frame blocks, start beat 0, a seed from the clock.\n";
 }
 
 bool readInput(const char* path, std::string& text)
@@ -34,7 +51,7 @@ bool readInput(const char* path, std::string& text)
     if (!in)
         return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return static_cast<bool>(in) || in.eof();
 }
 
 // Plain text when it starts with the header, else the base64 state value.
@@ -45,19 +62,163 @@ std::string documentText(const std::string& input)
     return rotanova::base64Decode(input.data(), input.size());
 }
 
-int printDocument(const char* path)
+// Reads and parses FILE; on failure prints why and returns false.
+bool loadDocument(const char* path, std::string& text, rotanova::EngineState& state)
 {
     std::string input;
+    const char* name = path == nullptr || std::strcmp(path, "-") == 0 ? "standard input" : path;
     if (!readInput(path, input)) {
-        std::cerr << "rotanova-render: cannot read " << path << "\n";
-        return kUsageError;
+        std::cerr << "rotanova-render: cannot read " << name << ": " << std::strerror(errno) << "\n";
+        return false;
     }
+    text = documentText(input);
+    if (!rotanova::parseEngineDocument(text, state)) {
+        std::cerr << "rotanova-render: " << name
+                  << " is not an engine document (neither its text nor its base64 value starts with \"rotanova 1\")\n";
+        return false;
+    }
+    return true;
+}
+
+int printDocument(const char* path)
+{
     auto state = std::make_unique<rotanova::EngineState>();
-    if (!rotanova::parseEngineDocument(documentText(input), *state)) {
-        std::cerr << "not an engine document\n";
+    std::string text;
+    if (!loadDocument(path, text, *state))
         return kUsageError;
-    }
     std::cout << rotanova::writeEngineDocument(*state);
+    return 0;
+}
+
+bool parseReal(const char* text, double& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+bool parseUnsigned(const char* text, unsigned long long max, unsigned long long& out)
+{
+    if (*text < '0' || *text > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+struct Options {
+    const char* engine = nullptr;
+    const char* out = nullptr;
+    const char* events = nullptr;
+    bool seedGiven = false;
+    uint32_t seed = 0;
+    rotanova::RenderSettings settings;
+};
+
+// False on any argument that is unknown, lacks its value or is out of range.
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        const char* value = argv[++i];
+        unsigned long long whole = 0;
+        double real = 0.0;
+        if (name == "--engine") {
+            options.engine = value;
+        } else if (name == "--out") {
+            options.out = value;
+        } else if (name == "--events") {
+            options.events = value;
+        } else if (name == "--bars") {
+            if (!parseUnsigned(value, 100000, whole) || whole == 0)
+                return false;
+            options.settings.bars = static_cast<double>(whole);
+        } else if (name == "--tempo") {
+            if (!parseReal(value, real) || real <= 0.0 || real > 10000.0)
+                return false;
+            options.settings.tempo = real;
+        } else if (name == "--rate") {
+            if (!parseUnsigned(value, 10000000, whole) || whole == 0)
+                return false;
+            options.settings.sampleRate = static_cast<double>(whole);
+        } else if (name == "--block") {
+            if (!parseUnsigned(value, 1u << 20, whole) || whole == 0)
+                return false;
+            options.settings.blockFrames = static_cast<uint32_t>(whole);
+        } else if (name == "--seed") {
+            if (!parseUnsigned(value, 0xFFFFFFFFull, whole))
+                return false;
+            options.seedGiven = true;
+            options.seed = static_cast<uint32_t>(whole);
+        } else if (name == "--start-beat") {
+            if (!parseReal(value, real) || real < 0.0 || real > 1.0e9)
+                return false;
+            options.settings.startBeat = real;
+        } else {
+            return false;
+        }
+    }
+    return options.out != nullptr || options.events != nullptr;
+}
+
+int render(const Options& options)
+{
+    auto engine = std::make_unique<rotanova::RotanovaEngine>();
+    if (options.engine != nullptr) {
+        auto state = std::make_unique<rotanova::EngineState>();
+        std::string text;
+        if (!loadDocument(options.engine, text, *state))
+            return kUsageError;
+        // The way a host hands a document over: the base64 "engine" state, taken
+        // over by the first block.
+        engine->setState("engine", rotanova::base64Encode(text).c_str());
+    }
+    if (options.seedGiven)
+        engine->setRandomState(options.seed);
+    const uint32_t seed = engine->randomState();
+    engine->activate();
+
+    const std::vector<rotanova::RenderedEvent> events = rotanova::renderEvents(*engine, options.settings);
+
+    if (options.out != nullptr && !writeFile(options.out, rotanova::standardMidiFile(events, options.settings))) {
+        std::cerr << "rotanova-render: cannot write " << options.out << ": " << std::strerror(errno) << "\n";
+        return kOutputError;
+    }
+    if (options.events != nullptr) {
+        std::ostringstream lines;
+        for (const rotanova::RenderedEvent& e : events)
+            lines << e.frame << ' ' << unsigned{e.status} << ' ' << unsigned{e.data1} << ' ' << unsigned{e.data2}
+                  << '\n';
+        if (!writeFile(options.events, lines.str())) {
+            std::cerr << "rotanova-render: cannot write " << options.events << ": " << std::strerror(errno) << "\n";
+            return kOutputError;
+        }
+    }
+
+    const double bars = options.settings.bars;
+    std::cout << "rotanova-render: wrote " << rotanova::countNotes(events) << " notes over " << bars
+              << (bars == 1.0 ? " bar" : " bars") << " at " << options.settings.tempo << " BPM (seed " << seed
+              << ") to " << (options.out != nullptr ? options.out : options.events) << "\n";
     return 0;
 }
 
@@ -65,8 +226,17 @@ int printDocument(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--print-document") == 0 && argc <= 3)
+    if (argc >= 2 && std::strcmp(argv[1], "--print-document") == 0) {
+        if (argc > 3) {
+            printUsage();
+            return kUsageError;
+        }
         return printDocument(argc == 3 ? argv[2] : nullptr);
-    printUsage();
-    return kUsageError;
+    }
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        printUsage();
+        return kUsageError;
+    }
+    return render(options);
 }

@@ -1,0 +1,188 @@
+#include "NoteScheduler.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rotanova {
+
+namespace {
+
+constexpr double kJumpBeats = 0.02;
+constexpr double kStepEpsilon = 0.000000001;
+constexpr double kFrameEpsilon = 0.000001;
+constexpr uint32_t kPendingLimit = kMaxPendingEntries - 1;
+
+// floor(x) as a step number; a position that is not a number counts as step 0
+// rather than reaching an undefined conversion.
+int64_t floorToStep(double x) noexcept
+{
+    const double f = std::floor(x);
+    if (!(f > -9.0e18))
+        return f < 0.0 ? static_cast<int64_t>(-9.0e18) : 0;
+    if (f > 9.0e18)
+        return static_cast<int64_t>(9.0e18);
+    return static_cast<int64_t>(f);
+}
+
+uint8_t noteOff(uint8_t channel) noexcept { return static_cast<uint8_t>(0x80u | (channel & 15u)); }
+uint8_t noteOn(uint8_t channel) noexcept { return static_cast<uint8_t>(0x90u | (channel & 15u)); }
+
+} // namespace
+
+void NoteScheduler::reset() noexcept
+{
+    active_ = false;
+    lastEnd_ = 0.0;
+    acceptFrom_ = 0.0;
+    nextStep_ = 0;
+    currentStep_ = -1;
+    pendingCount_ = 0;
+    for (auto& channel : soundingNotes_)
+        for (uint32_t& slot : channel)
+            slot = 0;
+    soundingCount_ = 0;
+    melody_.cycle = -1;
+}
+
+uint32_t NoteScheduler::releaseAllNotes(OutputEvent* events, uint32_t count, uint32_t capacity) noexcept
+{
+    if (soundingCount_ == 0)
+        return count;
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        for (uint8_t note = 0; note < 128; ++note) {
+            uint32_t& slot = soundingNotes_[channel][note];
+            if (slot == 0)
+                continue;
+            slot = 0;
+            if (count < capacity)
+                events[count++] = OutputEvent{0, noteOff(channel), note, 0};
+        }
+    }
+    soundingCount_ = 0;
+    return count;
+}
+
+void NoteScheduler::restart(double beat, double stepsPerBeat, OutputEvent* events, uint32_t& count,
+                            uint32_t capacity) noexcept
+{
+    count = releaseAllNotes(events, count, capacity);
+    pendingCount_ = 0;
+    active_ = true;
+    acceptFrom_ = beat - kStepEpsilon;
+    nextStep_ = floorToStep(stepsPerBeat * beat) - 1;
+}
+
+void NoteScheduler::generate(const EngineState& state, double stepsPerBeat, double horizon,
+                             uint32_t& randomState) noexcept
+{
+    const uint8_t channel = static_cast<uint8_t>(std::clamp(state.channel, 1, 16) - 1);
+    for (int generated = 0; generated < kMaxStepsPerBlock; ++generated) {
+        if (!(static_cast<double>(nextStep_) / stepsPerBeat < horizon))
+            break;
+        const int count = generateStep(state, nextStep_, randomState, melody_, stepEvents_);
+        for (int e = 0; e < count; ++e) {
+            const StepEvent& event = stepEvents_[e];
+            const double on = (event.offset + static_cast<double>(nextStep_)) / stepsPerBeat;
+            if (on < acceptFrom_ || pendingCount_ >= kPendingLimit)
+                continue;
+            const double off = on + event.length / stepsPerBeat;
+            const uint32_t id = nextId_ == 0 ? 1 : nextId_;
+            nextId_ = id + 1;
+            const auto note = static_cast<uint8_t>(event.note & 127);
+            const auto velocity = static_cast<uint8_t>(event.velocity & 127);
+            pending_[pendingCount_++] = PendingEntry{on, id, 1, channel, note, velocity};
+            pending_[pendingCount_++] = PendingEntry{off, id, 0, channel, note, 0};
+        }
+        ++nextStep_;
+    }
+}
+
+uint32_t NoteScheduler::collectDue(double horizon) noexcept
+{
+    uint32_t due = 0;
+    for (uint32_t i = 0; i < pendingCount_; ++i)
+        if (pending_[i].time < horizon)
+            due_[due++] = static_cast<uint16_t>(i);
+    // By time, note-offs before note-ons, then by place in the pending list: a
+    // total order, so the unstable sort (which allocates nothing) gives one result.
+    std::sort(due_, due_ + due, [this](uint16_t a, uint16_t b) {
+        const PendingEntry& x = pending_[a];
+        const PendingEntry& y = pending_[b];
+        if (x.time != y.time)
+            return x.time < y.time;
+        if (x.on != y.on)
+            return x.on < y.on;
+        return a < b;
+    });
+    return due;
+}
+
+uint32_t NoteScheduler::scheduleBlock(const EngineState& state, const TransportInfo& transport,
+                                      uint32_t& randomState, OutputEvent* events, uint32_t capacity) noexcept
+{
+    uint32_t count = 0;
+    if (!transport.running) {
+        if (!active_ && pendingCount_ == 0)
+            return 0;
+        count = releaseAllNotes(events, count, capacity);
+        pendingCount_ = 0;
+        active_ = false;
+        currentStep_ = -1;
+        return count;
+    }
+
+    const double stepsPerBeat = std::max(1, state.stepsPerBar) * 0.25;
+    const double tempo = transport.tempo > 0.0 ? transport.tempo : 120.0;
+    const double sampleRate = transport.sampleRate > 0.0 ? transport.sampleRate : 48000.0;
+    const double beatsPerFrame = tempo / (sampleRate * 60.0);
+    const double c = transport.beat;
+
+    // A jump of the host's position, or a position that cannot be compared.
+    if (!active_ || !(std::fabs(c - lastEnd_) <= kJumpBeats))
+        restart(c, stepsPerBeat, events, count, capacity);
+
+    const double end = c + transport.frames * beatsPerFrame;
+    lastEnd_ = end;
+    const double horizon = end - 0.01 * beatsPerFrame;
+    currentStep_ = floorToStep(c * stepsPerBeat + kStepEpsilon);
+
+    generate(state, stepsPerBeat, horizon, randomState);
+
+    const uint32_t due = collectDue(horizon);
+    const double lastFrame = transport.frames > 0 ? static_cast<double>(transport.frames - 1) : 0.0;
+    for (uint32_t k = 0; k < due; ++k) {
+        const PendingEntry& entry = pending_[due_[k]];
+        double position = std::floor((entry.time - c) / beatsPerFrame + kFrameEpsilon);
+        if (position > lastFrame)
+            position = lastFrame;
+        if (!(position >= 0.0))
+            position = 0.0;
+        const auto frame = static_cast<uint32_t>(position);
+        const uint8_t channel = entry.channel & 15;
+        const uint8_t note = entry.note & 127;
+        uint32_t& slot = soundingNotes_[channel][note];
+        if (entry.on) {
+            if (slot != 0 && count < capacity)
+                events[count++] = OutputEvent{frame, noteOff(channel), note, 0};
+            if (count < capacity)
+                events[count++] = OutputEvent{frame, noteOn(channel), note, entry.velocity};
+            if (slot == 0)
+                ++soundingCount_;
+            slot = entry.id;
+        } else if (slot == entry.id) {
+            slot = 0;
+            --soundingCount_;
+            if (count < capacity)
+                events[count++] = OutputEvent{frame, noteOff(channel), note, 0};
+        }
+    }
+
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < pendingCount_; ++i)
+        if (pending_[i].time >= horizon)
+            pending_[kept++] = pending_[i];
+    pendingCount_ = kept;
+    return count;
+}
+
+} // namespace rotanova

@@ -1,0 +1,218 @@
+#include "StepGenerator.hpp"
+
+#include "EuclideanRhythm.hpp"
+#include "MelodyGenerator.hpp"
+#include "Mulberry32.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rotanova {
+
+namespace {
+
+// The reader keeps stepsPerBar at 4 or more; a hand-made state below that must
+// not divide by zero.
+int64_t beatSteps(const EngineState& state) noexcept
+{
+    return std::max<int64_t>(1, stepsPerBeat(state));
+}
+
+// The length sequence a ring follows in ringHitAt: its own when manual, none when
+// taken from the pattern, else the shared one.
+const LengthSequence* hitOwner(const EngineState& state, const Ring& ring) noexcept
+{
+    if (ring.manual)
+        return &ring.lengths;
+    if (ring.fromPattern)
+        return nullptr;
+    return &state.lengths;
+}
+
+int sequenceCount(const LengthSequence& lengths) noexcept
+{
+    return std::clamp<int>(lengths.count, 0, kMaxLengthEntries);
+}
+
+bool sequenceInUse(const LengthSequence& lengths) noexcept
+{
+    const int count = sequenceCount(lengths);
+    for (int i = 0; i < count; ++i)
+        if (lengths.seq[i] != 0)
+            return true;
+    return false;
+}
+
+// The ring's own pattern at index i of its G steps.
+bool ownPatternHit(const Ring& ring, int64_t i) noexcept
+{
+    if (ring.playedCount > 0)
+        return i >= 0 && i < ring.playedCount && i < kMaxPlayed && ring.played[i] != 0;
+    return euclideanHit(i, ring.steps, ring.hits, ring.rotation);
+}
+
+int32_t limitVelocity(double v) noexcept
+{
+    const double rounded = std::floor(v + 0.5);
+    if (!(rounded >= 1.0))
+        return 1;
+    if (rounded > 127.0)
+        return 127;
+    return static_cast<int32_t>(rounded);
+}
+
+} // namespace
+
+int32_t cycleLength(const EngineState& state) noexcept
+{
+    const int64_t beat = beatSteps(state);
+    const int64_t bar = std::max<int64_t>(1, state.stepsPerBar);
+    const int ringCount = std::clamp<int>(state.ringCount, 0, kMaxRings);
+    int64_t longest = 0;
+    for (int r = 0; r < ringCount; ++r) {
+        const Ring& ring = state.rings[r];
+        if (ring.hits <= 0)
+            continue;
+        int64_t length;
+        if (ring.fromPattern) {
+            length = state.patternSteps;
+        } else {
+            const LengthSequence& owner = ring.manual ? ring.lengths : state.lengths;
+            const int64_t span = sequenceInUse(owner) ? int64_t{owner.banks} * kBankBeats * beat : 0;
+            length = std::max<int64_t>(ring.steps, span);
+        }
+        longest = std::max(longest, length);
+    }
+    int64_t cycle;
+    if (longest > 0) {
+        cycle = (longest + bar - 1) / bar * bar;
+        cycle = std::min<int64_t>(cycle, beat * kBankBeats * kMaxBanks);
+    } else {
+        cycle = state.patternSteps;
+    }
+    cycle = std::max<int64_t>(cycle, state.minSteps);
+    if (cycle < 2)
+        return 1;
+    return static_cast<int32_t>(std::min<int64_t>(cycle, INT32_MAX));
+}
+
+int32_t playheadStep(const EngineState& state, int64_t step) noexcept
+{
+    const int32_t length = state.view == EngineView::melody ? melodyCycleLength(state) : cycleLength(state);
+    return static_cast<int32_t>(positiveModulo(step, length));
+}
+
+bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexcept
+{
+    if (ringIndex < 0 || ringIndex >= kMaxRings)
+        return false;
+    const Ring& ring = state.rings[ringIndex];
+    const int64_t g = ring.steps;
+    if (g < 1)
+        return false;
+
+    const LengthSequence* owner = hitOwner(state, ring);
+    if (owner != nullptr && sequenceInUse(*owner) && owner->banks > 0) {
+        const int64_t beat = beatSteps(state);
+        const int64_t span = int64_t{owner->banks} * kBankBeats * beat;
+        const int count = sequenceCount(*owner);
+        const int64_t x = positiveModulo(position, span);
+        int64_t b = x / beat;
+        while (b > 0 && (b >= count || owner->seq[b] == 0))
+            --b;
+        const int64_t sinceEntry = x - b * beat;
+        if (b < count && owner->seq[b] != 0) {
+            const int64_t m = owner->seq[b];
+            if (m < 0)
+                return false;
+            const int64_t i = sinceEntry % m;
+            if (m == g)
+                return ownPatternHit(ring, i);
+            int64_t n = ring.hits;
+            if (state.stepsPerBar < g)
+                n = static_cast<int64_t>(std::floor(static_cast<double>(state.stepsPerBar) * ring.hits / g + 0.5));
+            n = std::min(n, m);
+            return euclideanHit(i, m, n, ring.rotation);
+        }
+        return ownPatternHit(ring, sinceEntry % g);
+    }
+    return ownPatternHit(ring, positiveModulo(position, g));
+}
+
+int32_t hitVelocity(const Ring& ring, int64_t position, uint32_t& randomState) noexcept
+{
+    double v = ring.velocity;
+    if (ring.velocityTo != kAbsent) {
+        const double u = mulberry32Draw(randomState);
+        v = std::min(ring.velocity, ring.velocityTo) + std::fabs(ring.velocityTo - ring.velocity) * u;
+    }
+    double factor = 1.0;
+    if (positiveModulo(position, 4) != 0) {
+        double a = ring.accent;
+        if (ring.accentTo != kAbsent) {
+            const double u = mulberry32Draw(randomState);
+            a = std::min(ring.accent, ring.accentTo) + std::fabs(ring.accentTo - ring.accent) * u;
+        }
+        factor = 1.0 - a;
+    }
+    return limitVelocity(v * 127.0 * factor);
+}
+
+int generateStep(const EngineState& state, int64_t step, uint32_t& randomState, MelodyCycle& melody,
+                 StepEvent* events) noexcept
+{
+    if (state.view == EngineView::melody)
+        return generateMelodyStep(state, step, melody, events);
+    const int ringCount = std::clamp<int>(state.ringCount, 0, kMaxRings);
+    if (ringCount == 0)
+        return 0;
+
+    const int64_t cycle = cycleLength(state);
+    const int64_t q = positiveModulo(step, cycle);
+    bool anySolo = false;
+    for (int r = 0; r < ringCount; ++r)
+        anySolo = anySolo || state.rings[r].soloed != 0;
+
+    int written = 0;
+    for (int r = 0; r < ringCount; ++r) {
+        const Ring& ring = state.rings[r];
+        if (ring.hits <= 0)
+            continue;
+        if (anySolo ? ring.soloed == 0 : ring.muted != 0)
+            continue;
+        for (int j = -1; j <= 1; ++j) {
+            const int64_t p = positiveModulo(q + j, cycle);
+            const double shift = j + ((p % 2 == 1) ? state.swing : 0.0) + ring.nudge;
+            if (std::floor(shift) != 0.0)
+                continue;
+            if (!ringHitAt(state, r, p))
+                continue;
+            if (mulberry32Draw(randomState) >= ring.chance)
+                continue;
+            const double uHumanize = mulberry32Draw(randomState);
+            int32_t note = ring.note;
+            double baseLength = 0.9;
+            if (!state.drum) {
+                if (mulberry32Draw(randomState) < ring.octave)
+                    note += 12;
+                baseLength = ring.length * 0.9;
+            }
+            note = std::min(note, 127);
+            if (ring.ratchet <= 0 || written >= kMaxStepEvents)
+                continue;
+            double start = shift + (2.0 * uHumanize - 1.0) * ring.humanize;
+            if (start <= 0.0)
+                start = 0.0;
+            for (int k = 0; k < ring.ratchet && written < kMaxStepEvents; ++k) {
+                StepEvent& e = events[written++];
+                e.note = note;
+                e.velocity = hitVelocity(ring, p, randomState);
+                e.offset = start + static_cast<double>(k) / ring.ratchet;
+                e.length = ring.ratchet >= 2 ? 0.8 / ring.ratchet : baseLength;
+            }
+        }
+    }
+    return written;
+}
+
+} // namespace rotanova
