@@ -2,12 +2,11 @@
 // pattern is, and the edits of a sequence (storing it, setting a beat, banks, Manual, the length chips).
 // Everything here is plain data in, plain data out, so the playhead display, the clip writer and the presets
 // share exactly one reading of a sequence.
-import { euclideanHits, detachRing, ringPattern, barLengthsToSequence } from '../model/index.js';
+import {
+  euclideanHits, detachRing, ringPattern, barLengthsToSequence, EUCLID_BANK_BEATS, MAX_BANKS,
+} from '../model/index.js';
 
-export { ringPattern, barLengthsToSequence };
-
-export const EUCLID_BANK_BEATS = 16;
-export const MAX_BANKS = 8;
+export { ringPattern, barLengthsToSequence, EUCLID_BANK_BEATS, MAX_BANKS };
 export const MAX_SEQ_ENTRY = 256;
 export const LENGTH_CHIPS = [2, 4, 8, 12, 16, 24, 32, 48, 64];
 

@@ -1,0 +1,160 @@
+// Small building blocks of the editor panel: an element helper, steppers and sliders.
+// A control never keeps state of its own: it reads the model when built and writes the model through
+// the callbacks it is given. `ctx` is the editor: commit(), render() and the drag flag.
+
+export function h(tag, props, ...children) {
+  const el = document.createElement(tag);
+  if (props) {
+    for (const key in props) {
+      const v = props[key];
+      if (v === undefined || v === null || v === false) continue;
+      if (key === 'class') el.className = v;
+      else if (key === 'text') el.textContent = v;
+      else if (key === 'title') el.title = v;
+      else if (key === 'style') el.style.cssText = v;
+      else if (key.startsWith('on')) el.addEventListener(key.slice(2), v);
+      else el.setAttribute(key, v === true ? '' : v);
+    }
+  }
+  for (const c of children) {
+    if (c === null || c === undefined || c === false) continue;
+    if (Array.isArray(c)) el.append(...c.filter((x) => x !== null && x !== undefined && x !== false));
+    else el.append(c);
+  }
+  return el;
+}
+
+export const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+
+export const DRAG_THRESHOLD_PX = 6;
+export const DRAG_PX_PER_STEP = 10;
+
+// The click a drag's release produces lands on whatever element is under the pointer by then (the
+// panel was rebuilt meanwhile): swallow it once, wherever it goes.
+function swallowNextClick() {
+  const stop = (e) => {
+    e.stopPropagation();
+    e.preventDefault();
+  };
+  window.addEventListener('click', stop, { capture: true, once: true });
+  setTimeout(() => window.removeEventListener('click', stop, { capture: true }), 0);
+}
+
+// A vertical drag on a stepper: nothing until the pointer is 6 px away, then start + round(up / 10 px).
+function startStepperDrag(event, { value, min, max, apply }, ctx) {
+  if (event.button !== 0 || !(min < max)) return;
+  const startY = event.clientY;
+  const pointerId = event.pointerId;
+  let dragging = false;
+  let current = value;
+  const move = (e) => {
+    if (e.pointerId !== pointerId) return;
+    const up = startY - e.clientY;
+    if (!dragging) {
+      if (Math.abs(up) < DRAG_THRESHOLD_PX) return;
+      dragging = true;
+      ctx.dragging = true;
+    }
+    const next = clamp(value + Math.round(up / DRAG_PX_PER_STEP), min, max);
+    if (next !== current) {
+      current = next;
+      apply(next);
+      ctx.render();
+    }
+  };
+  const end = (e) => {
+    if (e.pointerId !== pointerId) return;
+    window.removeEventListener('pointermove', move);
+    window.removeEventListener('pointerup', end);
+    window.removeEventListener('pointercancel', end);
+    if (!dragging) return;
+    ctx.dragging = false;
+    if (e.type === 'pointerup') swallowNextClick();
+    ctx.commit();
+    ctx.render();
+  };
+  window.addEventListener('pointermove', move);
+  window.addEventListener('pointerup', end);
+  window.addEventListener('pointercancel', end);
+}
+
+export function stepper({ label, value, min, max, tip, apply, name }, ctx) {
+  const set = (v) => {
+    apply(clamp(v, min, max));
+    ctx.commit();
+    ctx.render();
+  };
+  const row = h('div', { class: 'stepper-row' },
+    h('button', { class: 'stepper-btn', type: 'button', text: '‹', disabled: value <= min, onclick: () => set(value - 1) }),
+    h('b', { class: 'stepper-value', text: String(value) }),
+    h('button', { class: 'stepper-btn', type: 'button', text: '›', disabled: value >= max, onclick: () => set(value + 1) }));
+  row.addEventListener('pointerdown', (e) => startStepperDrag(e, { value, min, max, apply }, ctx));
+  return h('div', { class: 'stepper', 'data-stepper': name || label, title: `${tip} · hold and drag up or down` },
+    h('span', { class: 'ctl-label', text: label }), row);
+}
+
+// Position of a setting on a percent slider and back.
+export const percentOf = (value, high) => Math.round((value / high) * 100);
+export const percentText = (pos, low) => `${low < 0 && pos > 0 ? '+' : ''}${pos}%`;
+
+export function percentSlider({ label, value, low = 0, high, tip, apply, name }, ctx) {
+  const pos = percentOf(Number(value) || 0, high);
+  const out = h('output', { class: 'slider-out', text: percentText(pos, low) });
+  const input = h('input', {
+    type: 'range', min: String(Math.round((low / high) * 100)), max: '100', step: '1', value: String(pos),
+    oninput: () => {
+      const p = Number(input.value);
+      apply((p / 100) * high);
+      out.textContent = percentText(p, low);
+    },
+    onchange: () => {
+      ctx.commit();
+      ctx.render();
+    },
+  });
+  input.value = String(pos);
+  return h('div', { class: 'slider', 'data-slider': name || label, title: tip },
+    h('span', { class: 'ctl-label', text: label }), input, out);
+}
+
+// Velocity and Accent: one thumb, or two with "Range" on (the lower setting and its `…To` partner).
+export function rangeSlider({ label, tip, value, to, applyValue, applyTo, setRange, name }, ctx) {
+  const ranged = typeof to === 'number' && Number.isFinite(to);
+  const out = h('output', { class: 'slider-out' });
+  const a = h('input', { type: 'range', min: '0', max: '100', step: '1', class: 'thumb-a' });
+  const b = ranged ? h('input', { type: 'range', min: '0', max: '100', step: '1', class: 'thumb-b' }) : null;
+  a.value = String(Math.round(value * 100));
+  if (b) b.value = String(Math.round(to * 100));
+  const show = () => {
+    if (!b) {
+      out.textContent = `${a.value}%`;
+      return;
+    }
+    const x = Number(a.value);
+    const y = Number(b.value);
+    out.textContent = `${Math.min(x, y)}–${Math.max(x, y)}%`;
+  };
+  show();
+  const commit = () => {
+    ctx.commit();
+    ctx.render();
+  };
+  a.addEventListener('input', () => { applyValue(Number(a.value) / 100); show(); });
+  a.addEventListener('change', commit);
+  if (b) {
+    b.addEventListener('input', () => { applyTo(Number(b.value) / 100); show(); });
+    b.addEventListener('change', commit);
+  }
+  const button = h('button', {
+    type: 'button', class: `range-btn${ranged ? ' on' : ''}`, text: 'Range',
+    title: ranged ? 'back to one value' : 'a range: from … to, each hit at random between',
+    onclick: () => {
+      setRange(!ranged);
+      commit();
+    },
+  });
+  return h('div', {
+    class: `slider range-slider${ranged ? ' ranged' : ''}`, 'data-slider': name || label,
+    title: ranged ? `${tip}: each hit gets a value between the two, at random` : tip,
+  }, h('span', { class: 'ctl-label', text: label }), h('div', { class: 'range-track' }, a, b), out, button);
+}

@@ -1,0 +1,173 @@
+// The ring drawing: one SVG built as text from the ring set, plus a cheap playhead update that only
+// recolours the marked segments and turns the hand.
+import { ringPattern } from '../model/index.js';
+
+export const RING_COLOURS = [
+  '#5fe3b5', '#ff6b6b', '#ffd24d', '#63b8ff', '#c08cff', '#ffad7a', '#5fd36a', '#ff7eb3',
+  '#4fd1e8', '#e8e15a', '#ff8f4d', '#9f8cff', '#b6e36b', '#f28cd9', '#7fb0ff', '#d9a066',
+];
+
+export const ringColour = (i) => RING_COLOURS[((i % 16) + 16) % 16];
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+const CENTRE = 60;
+const OUTER = 58;
+const HAND_END_Y = 2;
+
+function rgb(hex) {
+  const v = parseInt(hex.slice(1), 16);
+  return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+}
+
+// `alpha` of `colour` laid over `base`.
+export function mixColour(colour, base, alpha) {
+  const a = rgb(colour);
+  const b = rgb(base);
+  return '#' + a.map((c, k) => Math.round(c * alpha + b[k] * (1 - alpha)).toString(16).padStart(2, '0')).join('');
+}
+
+export function ringShades(colour) {
+  return {
+    hit: colour,
+    rest: mixColour(colour, '#10141a', 0.2),
+    restNow: mixColour(colour, '#ffffff', 0.45),
+    hitNow: '#ffffff',
+  };
+}
+
+export function bandOf(count) {
+  const b = 50 / Math.max(1, count);
+  return { b, g: Math.min(1.4, 0.18 * b) };
+}
+
+export function ringRadii(i, count) {
+  const { b, g } = bandOf(count);
+  const R = OUTER - i * b;
+  return { R, r: R - b + g };
+}
+
+const f2 = (v) => v.toFixed(2);
+
+function polar(radius, degrees) {
+  const t = (degrees * Math.PI) / 180;
+  return [CENTRE + radius * Math.sin(t), CENTRE - radius * Math.cos(t)];
+}
+
+// Segment j of a ring of `steps` steps: an annulus sector, angle 0 at the top, clockwise.
+export function segmentPath(R, r, j, steps) {
+  const gap = Math.min(2.2, (0.2 * 360) / steps);
+  const a0 = (j / steps) * 360 + gap / 2;
+  const a1 = ((j + 1) / steps) * 360 - gap / 2;
+  const large = a1 - a0 > 180 ? 1 : 0;
+  const [ox0, oy0] = polar(R, a0);
+  const [ox1, oy1] = polar(R, a1);
+  const [ix1, iy1] = polar(r, a1);
+  const [ix0, iy0] = polar(r, a0);
+  return `M${f2(ox0)} ${f2(oy0)}A${f2(R)} ${f2(R)} 0 ${large} 1 ${f2(ox1)} ${f2(oy1)}`
+    + `L${f2(ix1)} ${f2(iy1)}A${f2(r)} ${f2(r)} 0 ${large} 0 ${f2(ix0)} ${f2(iy0)}Z`;
+}
+
+// Which ring lies under a point given in pixels from the drawing's top-left corner; -1 for none.
+export function ringAtPoint(x, y, displayedWidth, count) {
+  if (!(displayedWidth > 0) || count < 1) return -1;
+  const k = 122 / displayedWidth;
+  const d = Math.hypot(x * k - 61, y * k - 61);
+  if (d > 60) return -1;
+  const i = Math.floor((OUTER - d) / bandOf(count).b);
+  return i >= 0 && i < count ? i : -1;
+}
+
+// Segment geometry depends only on the ring count and each ring's steps: keep the path texts of the
+// last few shapes so a re-render after an edit that keeps the shape builds no new strings.
+const pathCache = new Map();
+function ringPaths(i, count, steps) {
+  const key = `${count}:${i}:${steps}`;
+  let paths = pathCache.get(key);
+  if (!paths) {
+    const { R, r } = ringRadii(i, count);
+    paths = [];
+    for (let j = 0; j < steps; j++) paths.push(segmentPath(R, r, j, steps));
+    if (pathCache.size > 2048) pathCache.clear();
+    pathCache.set(key, paths);
+  }
+  return paths;
+}
+
+export function drawingMarkup(ringSet) {
+  const rings = ringSet.rings;
+  const count = rings.length;
+  const { b, g } = bandOf(count);
+  let out = '';
+  let outline = '';
+  rings.forEach((ring, i) => {
+    const colour = ringColour(i);
+    const shades = ringShades(colour);
+    const steps = Math.max(1, ring.steps | 0);
+    const pattern = ringPattern(ring);
+    const paths = ringPaths(i, count, steps);
+    const { R } = ringRadii(i, count);
+    out += `<g class="ring-band" data-ring="${i}"${ring.muted ? ' opacity="0.3"' : ''}>`;
+    out += `<circle class="band-bed" cx="60" cy="60" r="${f2(R - (b - g) / 2)}" stroke-width="${f2(b - g)}"/>`;
+    for (let j = 0; j < steps; j++) {
+      out += `<path d="${paths[j]}" fill="${pattern[j] ? shades.hit : shades.rest}"/>`;
+    }
+    out += '</g>';
+    if (i === ringSet.selected) {
+      outline = `<circle class="ring-outline" cx="60" cy="60" r="${f2(R + 0.9)}" fill="none" stroke="${colour}" stroke-width="0.6"/>`;
+    }
+  });
+  return out + outline
+    + `<line class="ring-hand" x1="60" y1="60" x2="60" y2="${HAND_END_Y}" stroke="#ffffff" stroke-width="1.2" stroke-linecap="round" visibility="hidden"/>`
+    + '<circle class="ring-hub" cx="60" cy="60" r="3" fill="#ffffff"/>';
+}
+
+// The drawing element and its playhead marks.
+export class RingDrawing {
+  constructor() {
+    this.svg = document.createElementNS(SVG_NS, 'svg');
+    this.svg.setAttribute('viewBox', '-1 -1 122 122');
+    this.svg.setAttribute('class', 'ring-drawing');
+    const title = document.createElementNS(SVG_NS, 'title');
+    title.textContent = 'tap a ring to choose its sound';
+    this.title = title;
+    this.marks = [];
+    this.ringSet = null;
+  }
+
+  render(ringSet) {
+    this.ringSet = ringSet;
+    this.patterns = ringSet.rings.map((ring) => ringPattern(ring));
+    this.shades = ringSet.rings.map((ring, i) => ringShades(ringColour(i)));
+    this.svg.innerHTML = drawingMarkup(ringSet);
+    this.svg.prepend(this.title);
+    this.groups = this.svg.querySelectorAll('g.ring-band');
+    this.hand = this.svg.querySelector('.ring-hand');
+    this.marks = [];
+  }
+
+  // positions: for each ring the segment to mark (or -1); angle: the hand's turn in degrees, or null to hide it.
+  mark(positions, angle) {
+    for (const [i, j] of this.marks) this.paint(i, j, false);
+    this.marks = [];
+    if (angle === null || angle === undefined) {
+      this.hand.setAttribute('visibility', 'hidden');
+      return;
+    }
+    for (let i = 0; i < positions.length; i++) {
+      const j = positions[i];
+      if (j >= 0 && this.paint(i, j, true)) this.marks.push([i, j]);
+    }
+    this.hand.setAttribute('transform', `rotate(${f2(angle)} 60 60)`);
+    this.hand.setAttribute('visibility', 'visible');
+  }
+
+  paint(i, j, now) {
+    const group = this.groups[i];
+    const seg = group && group.children[j + 1];
+    if (!seg) return false;
+    const hit = this.patterns[i][j];
+    const s = this.shades[i];
+    seg.setAttribute('fill', now ? (hit ? s.hitNow : s.restNow) : (hit ? s.hit : s.rest));
+    return true;
+  }
+}
