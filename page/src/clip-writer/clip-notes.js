@@ -1,0 +1,112 @@
+// Turns the rings (or the melody) into clip notes by the rules the engine plays
+// by, with chance decided once per export and ratchets dividing the step.
+import { euclidOf, playingRings, activePattern } from '../model/index.js';
+import { euclidLayout, ringHitAt } from '../editor/length-seq.js';
+import { applyMelodyGenerator, fitMelodyDraft, keyPool } from '../melody/melody-generator.js';
+import { pairNoteEvents } from './pair-note-events.js';
+
+export const STEP_TICKS = 24;
+
+const finite = (value, fallback) => (Number.isFinite(Number(value)) && value !== null ? Number(value) : fallback);
+const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
+
+function randomBetween(a, b, random) {
+  if (b === undefined || b === null || !Number.isFinite(Number(b))) return a;
+  return Math.min(a, Number(b)) + random() * Math.abs(Number(b) - a);
+}
+
+// Velocity of a hit, 1..127: hits off the beat play softer by the accent.
+export function hitVelocity(ring, step, random = Math.random) {
+  const velocity = randomBetween(finite(ring.velocity, 1), ring.velocityTo, random);
+  const factor = step % 4 === 0 ? 1 : 1 - randomBetween(finite(ring.accent, 0.2), ring.accentTo, random);
+  return clamp(Math.round(127 * velocity * factor), 1, 127);
+}
+
+// Writes the playing rings of the buffer's ring set into its events (channel 1),
+// over the whole layout; the buffer's loop becomes the layout's length.
+export function writeRings(song, buffer, { random = Math.random } = {}) {
+  const ringSet = euclidOf(song, buffer);
+  const rings = playingRings(ringSet).filter((ring) => !ring.fromPattern);
+  const layout = euclidLayout(buffer, ringSet);
+  const q = layout.steps;
+  const L = q * STEP_TICKS;
+  buffer.loopLen = L;
+  const melodic = buffer.kind === 'melodic';
+  const swing = finite(ringSet.swing, 0);
+  const events = [];
+  for (const ring of rings) {
+    const nudge = finite(ring.nudge, 0);
+    const humanize = finite(ring.humanize, 0);
+    const chance = finite(ring.chance, 1);
+    const ratchet = clamp(Math.round(finite(ring.ratchet, 1)), 1, 4);
+    const length = clamp(Math.round(finite(ring.length, 1)), 1, 16);
+    for (let G = 0; G < q; G++) {
+      if (!ringHitAt(ringSet, ring, G, layout.stepsPerBar)) continue;
+      let note = finite(ring.note, 36);
+      if (melodic && random() < finite(ring.octave, 0)) note += 12;
+      let on = STEP_TICKS * G;
+      let off = Math.min(L - 1, melodic ? on + STEP_TICKS * length - 1 : on + STEP_TICKS / 2);
+      const onEvent = { tick: on, status: 0x90, note, velocity: hitVelocity(ring, G, random) };
+      if (chance < 1) onEvent.chance = chance;
+      if (ratchet > 1) onEvent.ratchet = ratchet;
+      const offset = (G % 2 === 1 ? swing : 0) + nudge + (humanize ? (2 * random() - 1) * humanize : 0);
+      const o = Math.round(STEP_TICKS * offset);
+      if (o !== 0) {
+        const d = off - on;
+        on = (((on + o) % L) + L) % L;
+        off = Math.min(L - 1, on + d);
+        onEvent.tick = on;
+      }
+      events.push(onEvent, { tick: off, status: 0x80, note, velocity: 0 });
+    }
+  }
+  buffer.events = events;
+  if (melodic) delete buffer.generator;
+  return buffer;
+}
+
+// The buffer a clip is written from: the active pattern's loop and steps, no events.
+export function clipBuffer(model) {
+  const pattern = activePattern(model);
+  return {
+    name: pattern.name,
+    kind: pattern.kind,
+    loopStart: 0,
+    loopLen: pattern.loopLen,
+    stepsPerBar: pattern.stepsPerBar || 16,
+    events: [],
+  };
+}
+
+export function showsMelody(model) {
+  return model.song.kind === 'melodic' && model.view === 'melody' && model.melodyDraft != null;
+}
+
+// The clip: { ticks, notes: [{ tick, length, note, velocity }] }.
+export function clipNotes(model, { random = Math.random } = {}) {
+  const buffer = clipBuffer(model);
+  if (showsMelody(model)) {
+    const { pattern: _tie, ...stored } = model.melodyDraft;
+    const draft = fitMelodyDraft(structuredClone(stored), Math.round(buffer.loopLen / STEP_TICKS), model.song);
+    applyMelodyGenerator(buffer, draft, keyPool(model.song, draft.low, draft.high));
+  } else {
+    buffer.euclid = structuredClone(euclidOf(model.song, activePattern(model)));
+    writeRings(model.song, buffer, { random });
+  }
+  const notes = [];
+  for (const pair of pairNoteEvents(buffer.events)) {
+    const chance = pair.onEv.chance;
+    if (chance !== undefined && random() >= chance) continue;
+    const r = pair.onEv.ratchet > 1 ? pair.onEv.ratchet : 1;
+    const d = pair.rawEnd - pair.rawStart;
+    for (let e = 0; e < r; e++) {
+      notes.push({
+        tick: pair.rawStart + Math.round((e * STEP_TICKS) / r),
+        length: r > 1 ? Math.max(1, Math.round((0.8 * STEP_TICKS) / r)) : d,
+        note: pair.note,
+        velocity: pair.vel,
+      });
+    }
+  }
+  return { ticks: buffer.loopLen, notes };
+}
