@@ -7,7 +7,12 @@
 #define DISTRHO_PLUGIN_URI ROTANOVA_MAKER_SITE "plugins/rotanova"
 #define DISTRHO_PLUGIN_CLAP_ID "sound.halvorn.rotanova"
 
+// A build without the editor (ROTANOVA_WITHOUT_UI) leaves hosts their generic editor.
+#ifdef ROTANOVA_WITHOUT_UI
+#define DISTRHO_PLUGIN_HAS_UI 0
+#else
 #define DISTRHO_PLUGIN_HAS_UI 1
+#endif
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
 #define DISTRHO_PLUGIN_IS_SYNTH 1
 #define DISTRHO_PLUGIN_NUM_INPUTS 0
