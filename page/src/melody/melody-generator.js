@@ -1,7 +1,7 @@
 // The seeded melody: which notes of the key a melody of `pulses` hits picks. The
 // plug-in's engine plays melodies by exactly these rules, so a clip written here
 // sounds like what the plug-in plays for the same settings and seed.
-import { euclideanHits, scaleIntervals } from '../model/index.js';
+import { euclideanHits, patternOf, scaleIntervals } from '../model/index.js';
 import { seededRandom, toUint32 } from './seeded-random.js';
 
 export const MELODY_STEP_TICKS = 24;
@@ -109,4 +109,16 @@ export function applyMelodyPreset(song, draft, preset) {
   draft.noteSteps = preset.noteSteps;
   draft.evolve = preset.evolve === true;
   return draft;
+}
+
+// The melody draft, created for the melodic pattern the first time it is needed
+// and fitted to the pattern's steps every time.
+export function melodyDraftOf(model) {
+  const pattern = patternOf(model, 'melodic');
+  const steps = Math.round(pattern.loopLen / 24);
+  if (!model.melodyDraft || typeof model.melodyDraft !== 'object') {
+    model.melodyDraft = { ...newMelodyDraft(model.song, steps), pattern };
+  }
+  model.melodyDraft.pattern = pattern;
+  return fitMelodyDraft(model.melodyDraft, steps, model.song);
 }
