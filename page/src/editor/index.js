@@ -69,10 +69,14 @@ function resolveEnv(env) {
     },
     get isRecording() {
       if (env.isRecording) return env.isRecording;
+      if ('recording' in env) return () => Boolean(env.recording);
       const g = glue();
       return g.state ? () => Boolean(g.state.recording) : null;
     },
-    get setRecording() { return has('setRecording', 'setRecording') ? pick('setRecording', 'setRecording') : null; },
+    get setRecording() {
+      if (!env.setRecording && 'recording' in env) return (on) => { env.recording = on; };
+      return has('setRecording', 'setRecording') ? pick('setRecording', 'setRecording') : null;
+    },
     changed: pick('changed', 'scheduleSync'),
     audition: pick('audition', 'audition'),
     toast: pick('toast', null, 'showToast'),

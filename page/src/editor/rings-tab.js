@@ -118,11 +118,11 @@ function toggle(ed, ring, field, text, title) {
 }
 
 function buildSide(ed, rs) {
-  const list = h('div', { class: 'ring-list' },
-    h('div', { class: 'ring-list-head' }, h('span', { text: 'Sound' }), h('span', { text: 'Hits / Steps' })));
+  const head = () => h('div', { class: 'ring-list-head' }, h('span', { text: 'Sound' }), h('span', { text: 'Hits / Steps' }));
+  const rows = h('div', { class: 'ring-rows', style: `grid-template-rows:repeat(${Math.max(1, Math.ceil(rs.rings.length / 2))},auto)` });
   rs.rings.forEach((ring, i) => {
     const colour = ringColour(i);
-    list.append(h('div', {
+    rows.append(h('div', {
       class: `ring-row${i === rs.selected ? ' on' : ''}${ring.muted ? ' muted' : ''}`,
       style: `--c:${colour}`, role: 'button', 'data-ring': String(i),
       onclick: () => ed.select(i),
@@ -133,6 +133,8 @@ function buildSide(ed, rs) {
     toggle(ed, ring, 'muted', 'M', MUTE_TIP),
     toggle(ed, ring, 'soloed', 'S', SOLO_TIP)));
   });
+  // Two columns of rows: rings 0-7 on the left, 8-15 on the right, like the pad groups.
+  const list = h('div', { class: 'ring-list' }, h('div', { class: 'ring-list-heads' }, head(), rs.rings.length > 1 ? head() : null), rows);
   const ring = rs.rings[rs.selected];
   return h('div', { class: 'side' }, list, ring ? buildCard(ed, rs, ring) : null);
 }
