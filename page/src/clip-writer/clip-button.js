@@ -1,25 +1,15 @@
 // The "⇩ Drag MIDI" button of the play row: a press that moves 6 px drags the clip
 // into the host, a plain click saves it.
 //
-// `app`: model, toast(text), post(text) (the page's "plugin" messages) and
-// optionally registerEvent(name, handler) (the window kit's, for "windowSaved").
-import { SAVING_TEXT, exportClip, windowSavedHandler } from './export-clip.js';
+// `app`: model, toast(text) and post(text) (the page's "plugin" messages).
+import { SAVING_TEXT, exportClip } from './export-clip.js';
 import './clip-button.css';
 
 export const CLIP_LABEL = '⇩ Drag MIDI';
 export const CLIP_TIP = 'drag into a clip slot or onto a MIDI track: the rings as a MIDI clip · click: save it to Documents/Rotanova Clips';
 export const DRAG_DISTANCE = 6;
 
-const registered = new WeakSet();
-
-export function registerClipEvents(app) {
-  if (typeof app.registerEvent !== 'function' || registered.has(app.registerEvent)) return;
-  registered.add(app.registerEvent);
-  app.registerEvent('windowSaved', windowSavedHandler((text) => app.toast(text)));
-}
-
 export function renderClipButton(container, app) {
-  registerClipEvents(app);
   const button = document.createElement('button');
   button.type = 'button';
   button.className = 'primary clip-button';

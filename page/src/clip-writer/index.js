@@ -3,4 +3,4 @@ export { writeRings, hitVelocity, clipNotes } from './clip-notes.js';
 export { pairNoteEvents, SNAP_GRID } from './pair-note-events.js';
 export { midiFileBytes, sanitizeFileName } from './midi-file.js';
 export { exportClip, windowSavedHandler, windowSavedText } from './export-clip.js';
-export { renderClipButton, registerClipEvents } from './clip-button.js';
+export { renderClipButton } from './clip-button.js';

@@ -4,7 +4,7 @@
 // `app` is the editor context (see presets/preset-menu.js): model, commit(),
 // render() and the `dragging` flag the steppers use.
 import { noteName } from '../model/index.js';
-import { RingDrawing } from '../editor/ring-drawing.js';
+import { RingDrawing, ringColour } from '../editor/ring-drawing.js';
 import { h, stepper } from '../editor/controls.js';
 import { melodyDraftOf } from './melody-generator.js';
 import { MELODY_MOTIONS, NOTE_LENGTHS } from './melody-presets.js';
@@ -42,7 +42,7 @@ export function renderMelodyTab(container, app) {
 
   const drawing = new RingDrawing();
   drawing.render({ rings: [{ hits: draft.pulses, steps: draft.steps, rotation: draft.rotation }], selected: -1 });
-  const stage = h('div', { class: 'stage mel-stage' }, drawing.svg);
+  const stage = h('div', { class: 'stage mel-stage' }, h('div', { class: 'drawing-wrap' }, drawing.svg));
 
   const notes = [];
   for (let n = MELODY_NOTE_RANGE[0]; n <= MELODY_NOTE_RANGE[1]; n++) notes.push({ value: n, label: noteName(n) });
@@ -50,8 +50,8 @@ export function renderMelodyTab(container, app) {
     draft[key] = Number(value);
   };
 
-  const card = h('div', { class: 'card mel-card', style: '--ring-colour: #5fe3b5' },
-    h('div', { class: 'mel-steppers' },
+  const card = h('div', { class: 'card mel-card', style: `--c: ${ringColour(0)}` },
+    h('div', { class: 'steppers mel-steppers' },
       stepper({ label: 'Hits', name: 'melody-hits', value: draft.pulses, min: 0, max: draft.steps, tip: 'how many notes',
         apply: (v) => { draft.pulses = v; } }, quiet),
       stepper({ label: 'Steps', name: 'melody-steps', value: draft.steps, min: draft.steps, max: draft.steps,
@@ -66,12 +66,13 @@ export function renderMelodyTab(container, app) {
       select({ label: 'Length', name: 'noteSteps', tip: 'how long each note sounds, in steps', options: NOTE_LENGTHS,
         value: draft.noteSteps, onChange: setNumber('noteSteps') })),
     h('div', { class: 'mel-actions' },
-      h('button', { type: 'button', class: 'mel-evolve' + (draft.evolve ? ' on' : ''), 'aria-pressed': String(draft.evolve),
+      h('button', { type: 'button', class: 'tgl mel-evolve' + (draft.evolve ? ' on' : ''), 'aria-pressed': String(draft.evolve),
         title: 'endless: a new variation of the melody every time the pattern comes round (same rhythm)', text: 'Evolve',
         onclick: () => { draft.evolve = !draft.evolve; app.render(); } }),
       h('button', { type: 'button', class: 'mel-another', title: 'another melody with the same rhythm', text: '🎲 Another',
         onclick: () => { draft.seed = Math.floor(Math.random() * 1e9); app.commit(); } })));
   const side = h('div', { class: 'side mel-side' }, card);
+  container.classList.add('mel-layout');
   container.append(stage, side);
   return { stage, side };
 }

@@ -20,3 +20,4 @@ export {
   chooseLengthPreset,
 } from './preset-menu.js';
 export { renderPresetControls } from './preset-controls.js';
+export { installPageSections } from './install-sections.js';
