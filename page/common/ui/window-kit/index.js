@@ -1,0 +1,78 @@
+// The page's layer between its editor and the plug-in window: storage, events from the native
+// side, toasts, dialogs, menus, zoom and size requests. It knows nothing of rings.
+import { decodeText } from "./base64.js";
+import { createStorage, installAsLocalStorage } from "./storage.js";
+import { createToast } from "./toast.js";
+import { createDialogs } from "./dialog.js";
+import { createMenus } from "./menu.js";
+import { createZoom } from "./zoom.js";
+import "./window-kit.css";
+
+export { encodeText, decodeText } from "./base64.js";
+export { placeMenu } from "./menu.js";
+export { zoomFor, defaultScale, effectiveScale } from "./zoom.js";
+
+export const ACTION_BAR_CLASS = "action-bar";
+
+export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, post, onStorage, renderAll }) {
+  const doc = win.document;
+  const storage = createStorage(post);
+  installAsLocalStorage(win, storage);
+  const handlers = new Map();
+  const zoom = createZoom({ win, root, sheet, width, storage, scaleKey, post });
+  const actionBarHooks = [];
+
+  function stateChanged(key, value) {
+    if (key === "windowStorage") {
+      let text;
+      try {
+        text = decodeText(value ?? "");
+      } catch {
+        return;
+      }
+      storage.load(text);
+      zoom.takeStoredScale();
+      onStorage?.(storage);
+      renderAll?.();
+      return;
+    }
+    const handler = handlers.get(key);
+    if (handler) handler(value);
+  }
+
+  // Every action bar that appears in the page gets what the kit puts there (the version button).
+  function fillActionBar(bar) {
+    if (bar.dataset.kitFilled) return;
+    bar.dataset.kitFilled = "1";
+    for (const hook of actionBarHooks) hook(bar);
+  }
+
+  function fillActionBars() {
+    for (const bar of [...doc.getElementsByClassName(ACTION_BAR_CLASS)]) fillActionBar(bar);
+  }
+
+  return {
+    storage,
+    stateChanged,
+    registerEvent(name, handler) {
+      handlers.set(name, handler);
+    },
+    showToast: createToast(doc),
+    askDialog: createDialogs(doc),
+    popupMenu: createMenus(doc, () => zoom.zoom()),
+    openLink(url) {
+      post("plugin open " + url);
+    },
+    fillActionBar,
+    onActionBar(hook) {
+      actionBarHooks.push(hook);
+    },
+    zoom,
+    start() {
+      zoom.start();
+      fillActionBars();
+      new win.MutationObserver(fillActionBars).observe(doc.body, { childList: true, subtree: true });
+      post("plugin hello");
+    },
+  };
+}

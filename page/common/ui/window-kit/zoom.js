@@ -1,0 +1,134 @@
+export const MIN_SCALE = 0.45;
+export const MAX_SCALE = 2;
+const SIZE_TOLERANCE = 3;
+const HEIGHT_TOLERANCE = 6;
+const SETTLE_MS = 450;
+const MEASURE_MS = 30;
+
+const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
+
+export function zoomFor(windowWidth, windowHeight, width, height) {
+  return Math.min(windowWidth / width, windowHeight / height);
+}
+
+export function defaultScale(screen, width, height) {
+  return Math.min(1, Math.max(MIN_SCALE, Math.min((0.9 * screen.width) / width, (0.85 * screen.height) / height)));
+}
+
+export function effectiveScale(scale, screen, height) {
+  return Math.max(MIN_SCALE, Math.min(scale, (0.9 * screen.height) / height));
+}
+
+// The page is laid out at the designed width and zoomed to fit its window; it asks the plug-in
+// for a window of its proportions at the user's scale, and learns a new scale when the user
+// resizes the window.
+export function createZoom({ win, root, sheet, width, storage, scaleKey, post }) {
+  const page = win.document.body;
+  const state = { height: 0, scale: 0, pending: null, zoom: 1 };
+  let settleTimer = 0;
+  let measureTimer = 0;
+
+  const screen = () => ({
+    width: win.screen?.availWidth || width,
+    height: win.screen?.availHeight || 900,
+  });
+
+  function measureHeight() {
+    const saved = [sheet.style.height, sheet.style.alignSelf, sheet.style.overflow];
+    sheet.style.height = "auto";
+    sheet.style.alignSelf = "start";
+    sheet.style.overflow = "visible";
+    const h = sheet.scrollHeight;
+    [sheet.style.height, sheet.style.alignSelf, sheet.style.overflow] = saved;
+    return Math.max(200, Math.ceil(h));
+  }
+
+  function applyZoom() {
+    const h = state.height || measureHeight();
+    const z = zoomFor(win.innerWidth, win.innerHeight, width, h);
+    if (!(z > 0) || !Number.isFinite(z)) return;
+    state.zoom = z;
+    page.style.zoom = String(z);
+    root.style.width = width + "px";
+    root.style.marginLeft = Math.max(0, (win.innerWidth / z - width) / 2) + "px";
+  }
+
+  function sendSizeRequest() {
+    const h = state.height || measureHeight();
+    if (state.scale === 0) state.scale = defaultScale(screen(), width, h);
+    const e = effectiveScale(state.scale, screen(), h);
+    const target = { width: Math.round(width * e), height: Math.round(h * e) };
+    if (Math.abs(win.innerWidth - target.width) <= SIZE_TOLERANCE && Math.abs(win.innerHeight - target.height) <= SIZE_TOLERANCE) {
+      state.pending = null;
+      return;
+    }
+    state.pending = target;
+    post(`plugin size ${win.innerWidth} ${win.innerHeight} ${target.width} ${target.height}`);
+  }
+
+  function onResize() {
+    applyZoom();
+    const p = state.pending;
+    if (p && Math.abs(win.innerWidth - p.width) <= SIZE_TOLERANCE && Math.abs(win.innerHeight - p.height) <= SIZE_TOLERANCE) {
+      state.pending = null;
+      return;
+    }
+    clearTimeout(settleTimer);
+    settleTimer = setTimeout(() => {
+      const h = state.height || measureHeight();
+      const e = effectiveScale(state.scale || defaultScale(screen(), width, h), screen(), h);
+      if (Math.abs(state.zoom - e) <= 0.003) {
+        sendSizeRequest();
+        return;
+      }
+      state.scale = clamp(state.zoom, MIN_SCALE, MAX_SCALE);
+      storage.setItem(scaleKey, String(Math.round(state.scale * 1000) / 1000));
+      sendSizeRequest();
+    }, SETTLE_MS);
+  }
+
+  function remeasure() {
+    const h = measureHeight();
+    applyZoom();
+    if (Math.abs(h - state.height) > HEIGHT_TOLERANCE) {
+      state.height = h;
+      applyZoom();
+      sendSizeRequest();
+    }
+  }
+
+  function contentChanged() {
+    clearTimeout(measureTimer);
+    measureTimer = setTimeout(remeasure, MEASURE_MS);
+  }
+
+  function storedScale() {
+    const value = Number(storage.getItem(scaleKey));
+    return Number.isFinite(value) ? value : 0;
+  }
+
+  return {
+    state,
+    applyZoom,
+    sendSizeRequest,
+    // Start: the stored scale, the content height, the zoom, the first size request.
+    start() {
+      state.scale = storedScale() ? clamp(storedScale(), MIN_SCALE, MAX_SCALE) : 0;
+      state.height = measureHeight();
+      applyZoom();
+      sendSizeRequest();
+      win.addEventListener("resize", onResize);
+      const observer = new win.MutationObserver(contentChanged);
+      observer.observe(sheet, { childList: true, subtree: true, attributes: true, characterData: true });
+      if (win.ResizeObserver) new win.ResizeObserver(contentChanged).observe(sheet);
+    },
+    // The window storage arrived: a stored scale other than 0 takes effect.
+    takeStoredScale() {
+      const value = storedScale();
+      if (value === 0) return;
+      state.scale = clamp(value, MIN_SCALE, MAX_SCALE);
+      sendSizeRequest();
+    },
+    zoom: () => state.zoom,
+  };
+}

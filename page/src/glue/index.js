@@ -1,0 +1,332 @@
+// Keeps the plug-in in step with the page model: parameters and the engine document go out,
+// host automation comes back in, and the page previews and auditions through the plug-in.
+import { activePattern, detachRing, euclidOf, restore as restoreModel, uiState as modelUiState } from "../model/index.js";
+import { decodeText, encodeText } from "../../common/ui/window-kit/base64.js";
+import { engineText as writeEngineText } from "./engine-text.js";
+
+export { keyPool, real, seedWord } from "./engine-text.js";
+
+export const PARAMETER = Object.freeze({ swing: 0, channel: 1, playhead: 2, running: 3, ringFirst: 4, perRing: 6, count: 100 });
+export const RING_FIELDS = Object.freeze(["hits", "steps", "rotation", "velocity", "chance", "mute"]);
+export const RUN_STATE = Object.freeze({ stopped: 0, withDaw: 1, previewing: 2 });
+export const EMPTY_RING_VALUES = Object.freeze([0, 16, 0, 1, 1, 0]);
+
+export const SYNC_DEBOUNCE_MS = 120;
+export const PERIODIC_SYNC_MS = 150;
+export const GESTURE_END_MS = 350;
+export const ECHO_WINDOW_MS = 700;
+export const HOST_RENDER_MS = 60;
+export const AUDITION_MS = 150;
+const EPSILON = 1e-6;
+
+export const PREVIEW_BUTTON_SELECTOR = "[data-preview-button]";
+export const RECORD_BUTTON_SELECTOR = "[data-record-button]";
+export const HIGHLIGHT_CLASS = "is-on";
+
+const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
+const roundHalfUp = (value) => Math.floor(value + 0.5);
+
+// `bridge` holds the plug-in's page functions (postMessage, editParameter, setParameterValue,
+// setState); `editor` the render hooks (renderAll, playhead); `isPressed` tells whether the user
+// holds an element down; `doc` is where the preview and record buttons live.
+export function createGlue({ model, bridge, editor = {}, isPressed = () => false, doc = null, log = console }) {
+  const mirror = new Array(PARAMETER.count).fill(undefined);
+  const lastSent = new Array(PARAMETER.count).fill(-Infinity);
+  const gestureOpen = new Array(PARAMETER.count).fill(false);
+  const gestureTimers = new Array(PARAMETER.count).fill(0);
+  const state = {
+    started: false,
+    lastEngineText: "",
+    lastWindowSettings: "",
+    restoredWindowSettings: "",
+    runState: RUN_STATE.stopped,
+    previewRequested: false,
+    recording: false,
+    previewStep: null,
+  };
+  let syncTimer = 0;
+  let hostRenderTimer = 0;
+  let periodicTimer = 0;
+
+  const euclid = () => euclidOf(model.song, activePattern(model));
+  const engineText = () => writeEngineText(model, { recording: state.recording });
+  const uiState = () => modelUiState(model);
+  const restore = (text) => restoreModel(model, text);
+
+  function hostValues() {
+    const ringSet = euclid();
+    const values = [Number(ringSet.swing) || 0, Number(model.song.channel), NaN, NaN];
+    for (let r = 0; r < 16; r++) {
+      const ring = ringSet.rings[r];
+      if (!ring) values.push(...EMPTY_RING_VALUES);
+      else values.push(ring.hits, ring.steps, ring.rotation, ring.velocity, ring.chance, ring.muted ? 1 : 0);
+    }
+    return values.map(Number);
+  }
+
+  // Applies a value from the host to the model; false when the index has nothing to change.
+  function setHostValue(index, value) {
+    value = Number(value);
+    if (!Number.isFinite(value) || !Number.isInteger(index)) return false;
+    const ringSet = euclid();
+    if (index === PARAMETER.swing) {
+      ringSet.swing = clamp(value, 0, 0.5);
+      return true;
+    }
+    if (index === PARAMETER.channel) {
+      model.song.channel = clamp(roundHalfUp(value), 1, 16);
+      return true;
+    }
+    if (index < PARAMETER.ringFirst || index >= PARAMETER.count) return false;
+    const ring = ringSet.rings[Math.floor((index - PARAMETER.ringFirst) / PARAMETER.perRing)];
+    if (!ring) return false;
+    switch (RING_FIELDS[(index - PARAMETER.ringFirst) % PARAMETER.perRing]) {
+      case "hits":
+        detachRing(ring, true);
+        ring.hits = clamp(roundHalfUp(value), 0, ring.steps);
+        break;
+      case "steps":
+        detachRing(ring, true);
+        ring.steps = clamp(roundHalfUp(value), 2, 64);
+        ring.hits = Math.min(ring.hits, ring.steps);
+        ring.rotation = Math.min(ring.rotation, ring.steps - 1);
+        break;
+      case "rotation": {
+        const rotation = clamp(roundHalfUp(value), 0, ring.steps - 1);
+        if (Array.isArray(ring.played) && ring.played.length > 0) {
+          const old = ring.played;
+          const n = old.length;
+          const shift = rotation - (Number(ring.rotation) || 0);
+          ring.played = old.map((_, i) => old[(((i - shift) % n) + n) % n]);
+        }
+        detachRing(ring, false);
+        ring.rotation = rotation;
+        break;
+      }
+      case "velocity":
+        detachRing(ring, false);
+        ring.velocity = clamp(value, 0, 1);
+        break;
+      case "chance":
+        detachRing(ring, false);
+        ring.chance = clamp(value, 0, 1);
+        break;
+      case "mute":
+        ring.muted = value >= 0.5;
+        break;
+    }
+    return true;
+  }
+
+  const call = (name, ...args) => {
+    try {
+      bridge[name]?.(...args);
+    } catch (error) {
+      log.warn?.(`Rotanova: ${name} failed`, error);
+    }
+  };
+
+  function sendParameter(index, value) {
+    lastSent[index] = Date.now();
+    if (!gestureOpen[index]) {
+      call("editParameter", index, true);
+      gestureOpen[index] = true;
+    }
+    clearTimeout(gestureTimers[index]);
+    call("setParameterValue", index, value);
+    gestureTimers[index] = setTimeout(() => {
+      call("editParameter", index, false);
+      gestureOpen[index] = false;
+    }, GESTURE_END_MS);
+  }
+
+  function syncToPlugin() {
+    if (!state.started) return;
+    const text = engineText();
+    if (text !== state.lastEngineText) {
+      state.lastEngineText = text;
+      const values = hostValues();
+      values.forEach((value, index) => {
+        if (Number.isFinite(value) && !(Math.abs(value - mirror[index]) < EPSILON)) {
+          mirror[index] = value;
+          sendParameter(index, value);
+        }
+      });
+      call("setState", "engine", encodeText(text));
+    }
+    const settings = uiState();
+    if (settings !== state.lastWindowSettings) {
+      state.lastWindowSettings = settings;
+      call("setState", "ui", encodeText(settings));
+    }
+  }
+
+  function scheduleSync() {
+    if (!state.started) return;
+    clearTimeout(syncTimer);
+    syncTimer = setTimeout(syncToPlugin, SYNC_DEBOUNCE_MS);
+  }
+
+  function updatePreviewButtons() {
+    if (!doc) return;
+    const running = preview.running;
+    const withDaw = state.runState === RUN_STATE.withDaw;
+    for (const button of doc.querySelectorAll(PREVIEW_BUTTON_SELECTOR)) {
+      if (withDaw) {
+        button.textContent = "\u25b6 With DAW";
+        button.disabled = true;
+        button.title = "the rings play with the DAW: its transport starts and stops them";
+      } else {
+        button.textContent = running ? "\u25a0 Stop" : "\u25b6 Preview";
+        button.disabled = false;
+        button.title = "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)";
+      }
+      button.classList.toggle(HIGHLIGHT_CLASS, running);
+    }
+    for (const button of doc.querySelectorAll(RECORD_BUTTON_SELECTOR)) {
+      button.classList.toggle(HIGHLIGHT_CLASS, state.recording);
+    }
+  }
+
+  function renderAll() {
+    editor.renderAll?.();
+    scheduleSync();
+    updatePreviewButtons();
+  }
+
+  function showPlayhead(step) {
+    state.previewStep = step;
+    editor.playhead?.(step);
+  }
+
+  const preview = {
+    get running() {
+      return state.previewRequested || state.runState !== RUN_STATE.stopped;
+    },
+    start() {
+      if (state.runState === RUN_STATE.withDaw) return;
+      state.previewRequested = true;
+      syncToPlugin();
+      call("setState", "preview", "1");
+      updatePreviewButtons();
+    },
+    stop() {
+      state.previewRequested = false;
+      state.recording = false;
+      if (state.runState === RUN_STATE.previewing) call("setState", "preview", "0");
+      updatePreviewButtons();
+      showPlayhead(null);
+    },
+  };
+
+  function parameterChanged(index, value) {
+    index = Number(index);
+    value = Number(value);
+    if (index === PARAMETER.playhead) {
+      showPlayhead(Number.isFinite(value) && value >= 0 ? roundHalfUp(value) : null);
+      return;
+    }
+    if (index === PARAMETER.running) {
+      if (!Number.isFinite(value)) return;
+      state.runState = roundHalfUp(value);
+      if (state.runState !== RUN_STATE.previewing) state.previewRequested = false;
+      updatePreviewButtons();
+      return;
+    }
+    if (!Number.isInteger(index) || index < 0 || index >= PARAMETER.count || !Number.isFinite(value)) return;
+    if (Date.now() - lastSent[index] < ECHO_WINDOW_MS) return;
+    if (Math.abs(value - mirror[index]) < EPSILON) return;
+    mirror[index] = value;
+    if (state.started && setHostValue(index, value)) {
+      // The plug-in already holds this change: the next sync must not send the document back.
+      state.lastEngineText = engineText();
+      clearTimeout(hostRenderTimer);
+      hostRenderTimer = setTimeout(() => {
+        if (!isPressed()) renderAll();
+      }, HOST_RENDER_MS);
+    }
+  }
+
+  // The host's values win over the page's own: unknown ones are taken from the page.
+  function adoptHostValues() {
+    for (let index = 0; index < PARAMETER.count; index++) {
+      const own = hostValues()[index];
+      if (mirror[index] === undefined) mirror[index] = own;
+      else if (Number.isFinite(own) && Math.abs(mirror[index] - own) > EPSILON) setHostValue(index, mirror[index]);
+    }
+  }
+
+  function onUiState(value) {
+    let text;
+    try {
+      text = decodeText(value ?? "");
+    } catch {
+      return;
+    }
+    if (text === "" || text === state.lastWindowSettings) return;
+    let restored;
+    try {
+      restored = restore(text);
+    } catch (error) {
+      log.warn?.("Rotanova: the saved settings could not be read", error);
+      return;
+    }
+    if (!restored) return;
+    state.lastWindowSettings = text;
+    state.restoredWindowSettings = text;
+    if (state.started) {
+      adoptHostValues();
+      renderAll();
+    }
+  }
+
+  function onWindowStart() {
+    state.started = true;
+    adoptHostValues();
+    if (!state.restoredWindowSettings) state.lastEngineText = engineText();
+    renderAll();
+  }
+
+  function audition(note, velocity) {
+    call("setState", "note", `${Math.round(note)} ${Math.round(velocity)}`);
+  }
+
+  function auditionNote(note) {
+    audition(note, 100);
+    setTimeout(() => audition(note, 0), AUDITION_MS);
+  }
+
+  return {
+    state,
+    mirror,
+    euclid,
+    activePattern: () => activePattern(model),
+    engineText,
+    hostValues,
+    setHostValue,
+    uiState,
+    restore,
+    syncToPlugin,
+    scheduleSync,
+    sendParameter,
+    parameterChanged,
+    adoptHostValues,
+    onUiState,
+    onWindowStart,
+    renderAll,
+    showPlayhead,
+    updatePreviewButtons,
+    euclidPreview: preview,
+    audition,
+    auditionNote,
+    setRecording(on) {
+      state.recording = Boolean(on);
+    },
+    startPeriodicSync() {
+      clearInterval(periodicTimer);
+      periodicTimer = setInterval(() => {
+        if (!isPressed()) syncToPlugin();
+      }, PERIODIC_SYNC_MS);
+    },
+  };
+}
