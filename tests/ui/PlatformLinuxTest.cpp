@@ -1,0 +1,73 @@
+#include "TemporaryFolder.hpp"
+#include "platform/Platform.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace rotanova {
+namespace {
+
+using testing::TemporaryFolder;
+using testing::fileExists;
+using testing::writeFile;
+
+TEST(LinuxFolders, SettingsLiveUnderTheXdgConfigFolderElseDotConfig)
+{
+    TemporaryFolder folder;
+    EXPECT_EQ(platform::userSettingsFolder(), folder.path() + "/config/Halvorn Sound/Rotanova");
+    EXPECT_TRUE(fileExists(folder.path() + "/config/Halvorn Sound/Rotanova"));
+
+    folder.unsetEnvironment("XDG_CONFIG_HOME");
+    EXPECT_EQ(platform::userSettingsFolder(), folder.path() + "/home/.config/Halvorn Sound/Rotanova");
+    EXPECT_TRUE(fileExists(folder.path() + "/home/.config/Halvorn Sound/Rotanova"));
+
+    folder.setEnvironment("XDG_CONFIG_HOME", "relative/config"); // not absolute: ignored
+    EXPECT_EQ(platform::userSettingsFolder(), folder.path() + "/home/.config/Halvorn Sound/Rotanova");
+}
+
+TEST(LinuxFolders, DocumentsComeFromTheEnvironmentThenUserDirsThenHome)
+{
+    struct Case {
+        const char* userDirs; // contents of user-dirs.dirs, or null for no file
+        const char* expectedUnderRoot;
+    };
+    const Case cases[] = {
+        {nullptr, "/home/Documents"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "/home/Dokumente"},
+        {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", "/home/My \"Docs\""},
+        {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/Documents"},           // the home folder means none
+        {"XDG_DOCUMENTS_DIR=\"relative\"\n", "/home/Documents"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/unclosed\n", "/home/Documents"},
+        {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\n", "/home/Documents"},     // not $HOME followed by a slash
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        folder.unsetEnvironment("XDG_DOCUMENTS_DIR");
+        if (c.userDirs != nullptr)
+            writeFile(folder.path() + "/config/user-dirs.dirs", c.userDirs);
+        EXPECT_EQ(platform::documentsFolder(), folder.path() + c.expectedUnderRoot) << (c.userDirs ? c.userDirs : "");
+    }
+    TemporaryFolder folder;
+    EXPECT_EQ(platform::documentsFolder(), folder.path() + "/documents");
+}
+
+TEST(LinuxFolders, TemporaryFolderIsTmpdirElseTmp)
+{
+    TemporaryFolder folder;
+    EXPECT_EQ(platform::temporaryFolder(), folder.path() + "/tmp");
+    folder.unsetEnvironment("TMPDIR");
+    EXPECT_EQ(platform::temporaryFolder(), "/tmp");
+}
+
+TEST(LinuxFiles, AnExistingNameIsNeverOverwritten)
+{
+    TemporaryFolder folder;
+    writeFile(folder.path() + "/clip.mid", "mine");
+    ::mkdir((folder.path() + "/clip 2.mid").c_str(), 0755); // a folder of that name is taken too
+    EXPECT_EQ(platform::writeUniqueFile(folder.path(), "clip.mid", "new"), folder.path() + "/clip 3.mid");
+    EXPECT_EQ(testing::readFile(folder.path() + "/clip.mid"), "mine");
+    EXPECT_EQ(platform::writeUniqueFile(folder.path() + "/missing", "clip.mid", "new"), "");
+}
+
+} // namespace
+} // namespace rotanova

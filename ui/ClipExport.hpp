@@ -1,0 +1,24 @@
+#pragma once
+// Exported MIDI clips: the bytes the page built, written under a free name either into
+// "Rotanova Drag" in the temporary folder (to be dragged onto a track) or into
+// "Rotanova Clips" under Documents.
+
+#include <string>
+
+namespace rotanova {
+
+constexpr char kDragFolderName[] = "Rotanova Drag";
+constexpr char kClipsFolderName[] = "Rotanova Clips";
+
+// True for a name the page may not use: empty, or holding a path or shell-reserved
+// character (double quote * / : < > ? backslash |) or a control character (a NUL would
+// cut the name short at the system's boundary).
+bool clipNameForbidden(const std::string& name);
+
+// Writes into "Rotanova Drag" and returns the file's path, or empty on failure.
+std::string writeDragClipFile(const std::string& name, const std::string& bytes);
+
+// Writes into "Rotanova Clips" and returns the file's path, or empty on failure.
+std::string saveClipFile(const std::string& name, const std::string& bytes);
+
+} // namespace rotanova

@@ -1,0 +1,320 @@
+// rotanova-webview: shows the editor page for one editor window. The editor starts it
+// with the parent window's X11 id and the size in native pixels, and talks to it over a
+// socket on standard input (frames of HelperFrames.hpp). It builds an undecorated GTK
+// window with a WebKit view, moves that window into the parent, injects the bridge
+// scripts at document start and loads the page. It quits when the socket closes or the
+// parent window goes away.
+//
+// ROTANOVA_WEBVIEW_TRACE names a file to which the helper appends what it sees (page
+// messages, and for each script whether the page's function was there to call): tests
+// read it to follow the bridge through a real web engine.
+
+#include "HelperFrames.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+#include <webkit2/webkit2.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using rotanova::helperframes::FrameReader;
+namespace frames = rotanova::helperframes;
+
+// Gives the page a window.chrome.webview.postMessage like other engines', on top of
+// WebKit's script message handler.
+constexpr char kPostMessageScript[] =
+    "window.chrome = window.chrome || {};"
+    "window.chrome.webview = { postMessage: function(m){ window.webkit.messageHandlers.rotanova.postMessage(m); } };";
+
+struct Helper {
+    Window parent = 0;
+    int width = 0;
+    int height = 0;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    FrameReader reader;
+    std::vector<std::string> initialScripts;
+    GdkEvent* lastPress = nullptr;
+    std::string dragPath;
+    FILE* trace = nullptr;
+};
+
+Helper helper;
+
+void traceLine(const std::string& line)
+{
+    if (helper.trace == nullptr)
+        return;
+    std::fprintf(helper.trace, "%s\n", line.c_str());
+    std::fflush(helper.trace);
+}
+
+// One line per entry in the trace: line breaks inside a message become "\n".
+std::string oneLine(const std::string& text)
+{
+    std::string line;
+    for (char c : text) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else
+            line += c;
+    }
+    return line;
+}
+
+void sendFrame(char kind, const std::string& payload)
+{
+    const std::string frame = frames::encodeFrame(kind, payload);
+    std::size_t done = 0;
+    while (done < frame.size()) {
+        const ssize_t sent = ::send(0, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+            gtk_main_quit();
+            return;
+        }
+        done += static_cast<std::size_t>(sent);
+    }
+}
+
+void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
+{
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    // Only strings are messages; anything else the page posts is dropped.
+    if (!jsc_value_is_string(value))
+        return;
+    gchar* text = jsc_value_to_string(value);
+    const std::string message = text != nullptr ? text : "";
+    g_free(text);
+    traceLine("message " + oneLine(message));
+    sendFrame(frames::kPageMessage, message);
+}
+
+void onScriptDone(GObject* source, GAsyncResult* result, gpointer data)
+{
+    std::string* script = static_cast<std::string*>(data);
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    // The calls are "typeof(f) === 'function' && f(...)": false when the page had no f yet.
+    const char* outcome = "error";
+    if (value != nullptr) {
+        outcome = jsc_value_is_boolean(value) && !jsc_value_to_boolean(value) ? "skipped" : "called";
+        g_object_unref(value);
+    }
+    if (error != nullptr)
+        g_error_free(error);
+    traceLine(std::string("script ") + outcome + " " + oneLine(script->substr(0, 160)));
+    delete script;
+}
+
+void runScript(const std::string& script)
+{
+    if (helper.trace != nullptr) {
+        webkit_web_view_evaluate_javascript(helper.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, onScriptDone, new std::string(script));
+    } else {
+        webkit_web_view_evaluate_javascript(helper.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer)
+{
+    // The page may read the clipboard without asking; everything else gets WebKit's default.
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+        webkit_permission_request_allow(request);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer)
+{
+    // Kept so that a drag the page asks for can start from the press that began it.
+    if (helper.lastPress != nullptr)
+        gdk_event_free(helper.lastPress);
+    helper.lastPress = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
+    return FALSE;
+}
+
+void onDragDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer)
+{
+    gchar* uri = g_filename_to_uri(helper.dragPath.c_str(), nullptr, nullptr);
+    if (uri == nullptr)
+        return;
+    gchar* uris[] = {uri, nullptr};
+    gtk_selection_data_set_uris(data, uris);
+    g_free(uri);
+}
+
+void startDrag(const std::string& path)
+{
+    helper.dragPath = path;
+    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add_uri_targets(targets, 0);
+    gtk_drag_begin_with_coordinates(helper.window, targets, GDK_ACTION_COPY, 1, helper.lastPress, -1, -1);
+    gtk_target_list_unref(targets);
+    traceLine("drag " + oneLine(path));
+}
+
+void createView(const std::string& url)
+{
+    helper.content = webkit_user_content_manager_new();
+    std::vector<std::string> scripts;
+    scripts.push_back(kPostMessageScript);
+    scripts.insert(scripts.end(), helper.initialScripts.begin(), helper.initialScripts.end());
+    for (const std::string& source : scripts) {
+        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(helper.content, script);
+        webkit_user_script_unref(script);
+    }
+    g_signal_connect(helper.content, "script-message-received::rotanova", G_CALLBACK(onScriptMessage), nullptr);
+    webkit_user_content_manager_register_script_message_handler(helper.content, "rotanova");
+
+    helper.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(helper.content));
+    WebKitSettings* settings = webkit_web_view_get_settings(helper.view);
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    g_signal_connect(helper.view, "permission-request", G_CALLBACK(onPermissionRequest), nullptr);
+    g_signal_connect(helper.view, "button-press-event", G_CALLBACK(onButtonPress), nullptr);
+
+    helper.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(helper.window), FALSE);
+    gtk_window_set_default_size(GTK_WINDOW(helper.window), helper.width, helper.height);
+    gtk_container_add(GTK_CONTAINER(helper.window), GTK_WIDGET(helper.view));
+    g_signal_connect(helper.window, "drag-data-get", G_CALLBACK(onDragDataGet), nullptr);
+    g_signal_connect(helper.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_realize(helper.window);
+
+    GdkWindow* gdkWindow = gtk_widget_get_window(helper.window);
+    GdkDisplay* gdkDisplay = gdk_window_get_display(gdkWindow);
+    Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    XReparentWindow(display, GDK_WINDOW_XID(gdkWindow), helper.parent, 0, 0);
+    gtk_widget_show_all(helper.window);
+    XSync(display, False);
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
+        // The parent is not (or no longer) a window: there is nothing to show the page in.
+        gtk_main_quit();
+        return;
+    }
+
+    webkit_web_view_load_uri(helper.view, url.c_str());
+    traceLine("loading");
+}
+
+void resize(const std::string& size)
+{
+    int width = 0, height = 0;
+    if (std::sscanf(size.c_str(), "%d %d", &width, &height) != 2 || width <= 0 || height <= 0 || helper.window == nullptr)
+        return;
+    gtk_window_resize(GTK_WINDOW(helper.window), width, height);
+}
+
+void handleFrame(char kind, const std::string& payload)
+{
+    switch (kind) {
+    case frames::kInitialScript:
+        helper.initialScripts.push_back(payload);
+        break;
+    case frames::kLoad:
+        if (helper.view == nullptr)
+            createView(payload);
+        break;
+    case frames::kRunScript:
+        if (helper.view != nullptr)
+            runScript(payload);
+        break;
+    case frames::kResize:
+        resize(payload);
+        break;
+    case frames::kDragFile:
+        if (helper.window != nullptr)
+            startDrag(payload);
+        break;
+    default:
+        break;
+    }
+}
+
+gboolean onSocket(GIOChannel*, GIOCondition, gpointer)
+{
+    char buffer[65536];
+    const ssize_t got = ::recv(0, buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR)
+        return TRUE;
+    if (got <= 0) {
+        // The editor closed: nothing left to show.
+        gtk_main_quit();
+        return FALSE;
+    }
+    helper.reader.append(buffer, static_cast<std::size_t>(got));
+    char kind = 0;
+    std::string payload;
+    while (helper.reader.next(kind, payload))
+        handleFrame(kind, payload);
+    if (helper.reader.broken()) {
+        gtk_main_quit();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+gboolean checkParent(gpointer)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes attributes;
+    const Status alive = XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(display), helper.parent, &attributes);
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    if (alive == 0 || failed) {
+        gtk_main_quit();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s PARENT-WINDOW WIDTH HEIGHT (started by the Rotanova editor)\n", argv[0]);
+        return 2;
+    }
+    helper.parent = static_cast<Window>(std::strtoull(argv[1], nullptr, 10));
+    helper.width = std::atoi(argv[2]);
+    helper.height = std::atoi(argv[3]);
+    if (helper.parent == 0 || helper.width <= 0 || helper.height <= 0)
+        return 2;
+
+    if (const char* tracePath = std::getenv("ROTANOVA_WEBVIEW_TRACE"))
+        helper.trace = std::fopen(tracePath, "a");
+
+    // The parent is an X11 window, so the view must be one too, also in a Wayland session.
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(&argc, &argv))
+        return 1;
+
+    GIOChannel* channel = g_io_channel_unix_new(0);
+    g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
+    g_timeout_add(500, checkParent, nullptr);
+
+    gtk_main();
+    traceLine("quit");
+    return 0;
+}
