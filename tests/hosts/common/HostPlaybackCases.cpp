@@ -1,0 +1,283 @@
+#include "HostPlaybackCases.hpp"
+
+#include "EventComparison.hpp"
+#include "Playback.hpp"
+#include "RenderReference.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace rotanova::hosts {
+
+namespace {
+
+// The notes that sound after `events`, as (channel, key), in the order the
+// plug-in releases them (channel, then key).
+std::set<std::pair<int, int>> soundingNotes(const std::vector<MidiEventLine>& events)
+{
+    std::set<std::pair<int, int>> sounding;
+    for (const MidiEventLine& e : events) {
+        const std::pair<int, int> key{e.status & 0x0F, e.data1};
+        if (e.isNoteOn())
+            sounding.insert(key);
+        else if (e.isNoteOff())
+            sounding.erase(key);
+    }
+    return sounding;
+}
+
+std::vector<MidiEventLine> releasesAtFrameZero(const std::set<std::pair<int, int>>& sounding)
+{
+    std::vector<MidiEventLine> releases;
+    for (const auto& [channel, key] : sounding)
+        releases.push_back({0, 0x80 | channel, key, 0});
+    return releases;
+}
+
+int noteOnsOfKey(const std::vector<MidiEventLine>& events, int key)
+{
+    return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                          [key](const MidiEventLine& e) { return e.isNoteOn() && e.data1 == key; }));
+}
+
+std::vector<MidiEventLine> rendered(const RenderRequest& request)
+{
+    std::vector<MidiEventLine> events;
+    std::string error;
+    EXPECT_TRUE(renderReference(request, events, error)) << error;
+    return events;
+}
+
+} // namespace
+
+std::unique_ptr<HostedPlugin> HostPlayback::activatedPlugin(double rate, uint32_t maxBlock)
+{
+    std::unique_ptr<HostedPlugin> plugin = GetParam().create();
+    if (plugin == nullptr) {
+        ADD_FAILURE() << GetParam().name << " host could not load the plug-in";
+        return nullptr;
+    }
+    plugin->activate(rate, maxBlock);
+    return plugin;
+}
+
+TEST_P(HostPlayback, DefaultDocumentPlaysOneBarAsRendered)
+{
+    auto plugin = activatedPlugin();
+    ASSERT_NE(plugin, nullptr);
+    RenderRequest request;
+    request.settings.block = 512;
+    Playback playback(*plugin, request.settings);
+    playback.play(framesOf(request.settings, 1));
+    playback.stop();
+
+    const std::vector<MidiEventLine> expected = rendered(request);
+    ASSERT_FALSE(expected.empty()) << "rotanova-render played nothing for the default document";
+    const std::string difference
+        = compareEvents(std::string(GetParam().name) + ", default document, one bar", expected, playback.events());
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+struct DocumentCase {
+    const char* document;
+    double tempo;
+    double rate;
+    uint32_t block;
+    double startBeat;
+    double bars;
+};
+
+// Documents without random choices (chance 1, humanize 0, no velocity or accent
+// ranges, octave 0), so the plug-in's own seed cannot matter.
+const DocumentCase kDocumentCases[] = {
+    {"busy-rings.txt", 120.0, 48000.0, 512, 0.0, 8.0},
+    {"busy-rings.txt", 97.0, 44100.0, 300, 6.0, 4.0},
+    {"melody.txt", 133.0, 48000.0, 480, 0.0, 8.0},
+    {"melody.txt", 120.0, 96000.0, 1024, 16.0, 3.0},
+};
+
+TEST_P(HostPlayback, DocumentsPlayAsRendered)
+{
+    for (const DocumentCase& c : kDocumentCases) {
+        SCOPED_TRACE(std::string(c.document) + " at " + std::to_string(c.tempo) + " BPM, " + std::to_string(c.rate)
+                     + " Hz, blocks of " + std::to_string(c.block) + ", from beat " + std::to_string(c.startBeat));
+        auto plugin = activatedPlugin(c.rate);
+        ASSERT_NE(plugin, nullptr);
+        const std::string path = fixtureDocumentPath(c.document);
+        const std::string text = readTextFile(path);
+        ASSERT_FALSE(text.empty()) << "cannot read " << path;
+        ASSERT_TRUE(plugin->loadEngineDocument(text)) << "the host refused the state holding " << c.document;
+
+        RenderRequest request;
+        request.documentPath = path;
+        request.settings = {c.tempo, c.rate, c.block, c.startBeat, c.bars};
+        Playback playback(*plugin, request.settings);
+        playback.play(framesOf(request.settings, c.bars));
+        playback.stop();
+
+        const std::vector<MidiEventLine> expected = rendered(request);
+        ASSERT_FALSE(expected.empty()) << "rotanova-render played nothing for " << c.document;
+        const std::string difference = compareEvents(std::string(GetParam().name) + ", " + c.document, expected,
+                                                     playback.events());
+        EXPECT_TRUE(difference.empty()) << difference;
+    }
+}
+
+TEST_P(HostPlayback, RingOneHitsAutomationDoublesTheKickFromTheNextBlock)
+{
+    auto plugin = activatedPlugin();
+    ASSERT_NE(plugin, nullptr);
+    PlaybackSettings settings;
+    settings.block = 480; // a bar is 200 blocks, so bar 2 starts a block
+    const int64_t bar = framesOf(settings, 1);
+    Playback playback(*plugin, settings);
+    playback.play(bar);
+    plugin->setParameter(ringParameter(0, kRingHits), 8.0f);
+    playback.play(bar);
+
+    const auto firstBar = eventsBetween(playback.events(), 0, bar);
+    const auto secondBar = eventsBetween(playback.events(), bar, 2 * bar);
+    EXPECT_EQ(noteOnsOfKey(firstBar, 36), 4) << GetParam().name << ": kicks in bar 1 with Ring 1 Hits 4";
+    EXPECT_EQ(noteOnsOfKey(secondBar, 36), 8) << GetParam().name
+                                              << ": kicks in bar 2 after Ring 1 Hits went to 8 at its first block";
+    ASSERT_FALSE(secondBar.empty());
+    const auto firstKick = std::find_if(secondBar.begin(), secondBar.end(),
+                                        [](const MidiEventLine& e) { return e.isNoteOn() && e.data1 == 36; });
+    ASSERT_NE(firstKick, secondBar.end());
+    EXPECT_EQ(firstKick->frame, 0) << GetParam().name << ": bar 2 must start with a kick";
+}
+
+TEST_P(HostPlayback, StopReleasesEverySoundingNoteInTheNextBlock)
+{
+    auto plugin = activatedPlugin();
+    ASSERT_NE(plugin, nullptr);
+    PlaybackSettings settings;
+    settings.block = 512;
+    Playback playback(*plugin, settings);
+    playback.play(48 * 512); // beat 1.024: the kick and the hat of beat 1 sound
+    const auto sounding = soundingNotes(playback.events());
+    ASSERT_FALSE(sounding.empty()) << GetParam().name << ": nothing sounds at beat 1.024";
+    EXPECT_FLOAT_EQ(plugin->outputParameter(kRunningParameter), 1.0f) << GetParam().name << ": Running while playing";
+    EXPECT_FLOAT_EQ(plugin->outputParameter(kPlayheadParameter), 4.0f)
+        << GetParam().name << ": Playhead in the block that starts at beat 1.002";
+
+    const int64_t stopFrame = playback.elapsedFrames();
+    playback.block(512, false);
+    const auto stopBlock = eventsBetween(playback.events(), stopFrame, stopFrame + 512);
+    std::string difference = compareEvents(std::string(GetParam().name) + ", the block after stop (note-offs "
+                                               "for the sounding notes, at frame 0)",
+                                           releasesAtFrameZero(sounding), stopBlock);
+    EXPECT_TRUE(difference.empty()) << difference;
+    EXPECT_FLOAT_EQ(plugin->outputParameter(kRunningParameter), 0.0f) << GetParam().name << ": Running after stop";
+    EXPECT_FLOAT_EQ(plugin->outputParameter(kPlayheadParameter), -1.0f) << GetParam().name << ": Playhead after stop";
+
+    playback.block(512, false);
+    EXPECT_TRUE(eventsBetween(playback.events(), stopFrame + 512, stopFrame + 1024).empty())
+        << GetParam().name << ": a second stopped block must send nothing";
+}
+
+TEST_P(HostPlayback, LoopFromBarFiveToBarOneReleasesAndRestarts)
+{
+    auto plugin = activatedPlugin();
+    ASSERT_NE(plugin, nullptr);
+    PlaybackSettings settings;
+    settings.block = 512;
+    settings.startBeat = 16.0; // bar 5
+    Playback playback(*plugin, settings);
+    playback.play(48 * 512);
+    const auto sounding = soundingNotes(playback.events());
+    ASSERT_FALSE(sounding.empty()) << GetParam().name << ": nothing sounds in bar 5 at beat 1.024";
+
+    const int64_t jumpFrame = playback.elapsedFrames();
+    playback.jumpTo(0.0);
+    RenderRequest request;
+    request.settings = settings;
+    request.settings.startBeat = 0.0;
+    playback.play(framesOf(settings, 1));
+    playback.stop();
+
+    std::vector<MidiEventLine> expected = releasesAtFrameZero(sounding);
+    const std::vector<MidiEventLine> restarted = rendered(request);
+    ASSERT_FALSE(restarted.empty());
+    expected.insert(expected.end(), restarted.begin(), restarted.end());
+    const std::string difference = compareEvents(std::string(GetParam().name)
+                                                     + ", after the loop back to bar 1 (releases, then bar 1 anew)",
+                                                 expected, eventsBetween(playback.events(), jumpFrame,
+                                                                         playback.elapsedFrames()));
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+TEST_P(HostPlayback, SavedStateWithAnEditedDocumentPlaysItInANewInstance)
+{
+    const std::string path = fixtureDocumentPath("busy-rings.txt");
+    std::string blob;
+    {
+        auto editing = activatedPlugin();
+        ASSERT_NE(editing, nullptr);
+        ASSERT_TRUE(editing->loadEngineDocument(readTextFile(path)));
+        PlaybackSettings settings;
+        Playback playback(*editing, settings);
+        playback.play(4 * 512);
+        blob = editing->saveState();
+    }
+    ASSERT_FALSE(blob.empty()) << GetParam().name << ": the saved state is empty";
+
+    auto reloaded = activatedPlugin();
+    ASSERT_NE(reloaded, nullptr);
+    ASSERT_TRUE(reloaded->loadState(blob)) << GetParam().name << ": the host refused the saved state";
+    RenderRequest request;
+    request.documentPath = path;
+    request.settings.bars = 2;
+    Playback playback(*reloaded, request.settings);
+    playback.play(framesOf(request.settings, 2));
+    playback.stop();
+    const std::string difference = compareEvents(std::string(GetParam().name) + ", busy-rings.txt saved and reloaded",
+                                                 rendered(request), playback.events());
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+TEST_P(HostPlayback, SavedStateKeepsAutomatedParameters)
+{
+    std::string blob;
+    {
+        auto editing = activatedPlugin();
+        ASSERT_NE(editing, nullptr);
+        editing->setParameter(ringParameter(0, kRingHits), 8.0f);
+        PlaybackSettings settings;
+        Playback playback(*editing, settings);
+        playback.play(2 * 512); // the audio thread takes the change over
+        blob = editing->saveState();
+    }
+    auto reloaded = activatedPlugin();
+    ASSERT_NE(reloaded, nullptr);
+    ASSERT_TRUE(reloaded->loadState(blob));
+    PlaybackSettings settings;
+    Playback playback(*reloaded, settings);
+    playback.play(framesOf(settings, 1));
+    EXPECT_EQ(noteOnsOfKey(playback.events(), 36), 8)
+        << GetParam().name << ": kicks per bar after reloading a project saved with Ring 1 Hits 8";
+}
+
+TEST_P(HostPlayback, TextThatIsNoEngineDocumentLeavesTheDefaultPlaying)
+{
+    const char* const notDocuments[] = {"", "hello", "Rotanova 1\nring hits=16\n", "rotanova 2\nring hits=16\n",
+                                        "\xef\xbb\xbfrotanova 1\nring hits=16\n"};
+    RenderRequest request;
+    const std::vector<MidiEventLine> expected = rendered(request);
+    for (const char* text : notDocuments) {
+        SCOPED_TRACE(std::string("engine text \"") + text + "\"");
+        auto plugin = activatedPlugin();
+        ASSERT_NE(plugin, nullptr);
+        plugin->loadEngineDocument(text);
+        Playback playback(*plugin, request.settings);
+        playback.play(framesOf(request.settings, 1));
+        playback.stop();
+        const std::string difference = compareEvents(
+            std::string(GetParam().name) + ", default after a rejected document", expected, playback.events());
+        EXPECT_TRUE(difference.empty()) << difference;
+    }
+}
+
+} // namespace rotanova::hosts

@@ -1,0 +1,248 @@
+#include "Vst3HostObjects.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rotanova::hosts {
+
+namespace {
+
+template <typename Object>
+Object& objectOf(void* self)
+{
+    return *static_cast<Object*>(self);
+}
+
+// Host objects live as long as the host keeps them; counting is all the
+// plug-in needs from ref and unref.
+uint32_t V3_API keepAlive(void*) { return 1; }
+
+template <const v3_tuid& Iid>
+v3_result V3_API queryInterface(void* self, const v3_tuid iid, void** object)
+{
+    if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, Iid)) {
+        *object = self;
+        return V3_OK;
+    }
+    *object = nullptr;
+    return V3_NO_INTERFACE;
+}
+
+template <const v3_tuid& Iid>
+constexpr v3_funknown unknownFunctions()
+{
+    return v3_funknown{queryInterface<Iid>, keepAlive, keepAlive};
+}
+
+} // namespace
+
+// ---- MemoryStream ------------------------------------------------------------------------------
+
+struct MemoryStreamFunctions {
+    static v3_result V3_API read(void* self, void* buffer, int32_t size, int32_t* done)
+    {
+        MemoryStream& s = objectOf<MemoryStream>(self);
+        const size_t count = size > 0 ? std::min<size_t>(size, s.bytes_.size() - s.position_) : 0;
+        std::memcpy(buffer, s.bytes_.data() + s.position_, count);
+        s.position_ += count;
+        if (done != nullptr)
+            *done = static_cast<int32_t>(count);
+        return V3_OK;
+    }
+    static v3_result V3_API write(void* self, void* buffer, int32_t size, int32_t* done)
+    {
+        MemoryStream& s = objectOf<MemoryStream>(self);
+        if (size < 0)
+            return V3_INVALID_ARG;
+        if (s.position_ + size > s.bytes_.size())
+            s.bytes_.resize(s.position_ + size);
+        std::memcpy(&s.bytes_[s.position_], buffer, size);
+        s.position_ += size;
+        if (done != nullptr)
+            *done = size;
+        return V3_OK;
+    }
+    static v3_result V3_API seek(void* self, int64_t offset, int32_t mode, int64_t* result)
+    {
+        MemoryStream& s = objectOf<MemoryStream>(self);
+        int64_t base = mode == V3_SEEK_SET ? 0 : mode == V3_SEEK_CUR ? static_cast<int64_t>(s.position_)
+                                                                     : static_cast<int64_t>(s.bytes_.size());
+        const int64_t target = base + offset;
+        if (target < 0 || target > static_cast<int64_t>(s.bytes_.size()))
+            return V3_INVALID_ARG;
+        s.position_ = static_cast<size_t>(target);
+        if (result != nullptr)
+            *result = target;
+        return V3_OK;
+    }
+    static v3_result V3_API tell(void* self, int64_t* position)
+    {
+        *position = static_cast<int64_t>(objectOf<MemoryStream>(self).position_);
+        return V3_OK;
+    }
+    static constexpr Vst3Table<v3_bstream> table{unknownFunctions<v3_bstream_iid>(),
+                                                 {read, write, seek, tell}};
+};
+
+MemoryStream::MemoryStream()
+    : table_(&MemoryStreamFunctions::table)
+{
+}
+
+MemoryStream::MemoryStream(std::string bytes)
+    : table_(&MemoryStreamFunctions::table)
+    , bytes_(std::move(bytes))
+{
+}
+
+// ---- EventList ---------------------------------------------------------------------------------
+
+struct EventListFunctions {
+    static uint32_t V3_API count(void* self) { return static_cast<uint32_t>(objectOf<EventList>(self).events_.size()); }
+    static v3_result V3_API get(void* self, int32_t index, v3_event* event)
+    {
+        EventList& list = objectOf<EventList>(self);
+        if (index < 0 || static_cast<size_t>(index) >= list.events_.size())
+            return V3_INVALID_ARG;
+        *event = list.events_[index];
+        return V3_OK;
+    }
+    static v3_result V3_API add(void* self, v3_event* event)
+    {
+        objectOf<EventList>(self).events_.push_back(*event);
+        return V3_OK;
+    }
+    static constexpr Vst3Table<v3_event_list> table{unknownFunctions<v3_event_list_iid>(),
+                                                    {count, get, add}};
+};
+
+EventList::EventList()
+    : table_(&EventListFunctions::table)
+{
+}
+
+// ---- ParamValueQueue and ParamChanges ----------------------------------------------------------
+
+struct ParamValueQueueFunctions {
+    static v3_param_id V3_API id(void* self) { return objectOf<ParamValueQueue>(self).id_; }
+    static int32_t V3_API count(void* self)
+    {
+        return static_cast<int32_t>(objectOf<ParamValueQueue>(self).points_.size());
+    }
+    static v3_result V3_API get(void* self, int32_t index, int32_t* offset, double* value)
+    {
+        ParamValueQueue& q = objectOf<ParamValueQueue>(self);
+        if (index < 0 || static_cast<size_t>(index) >= q.points_.size())
+            return V3_INVALID_ARG;
+        *offset = q.points_[index].offset;
+        *value = q.points_[index].value;
+        return V3_OK;
+    }
+    static v3_result V3_API add(void* self, int32_t offset, double value, int32_t* index)
+    {
+        ParamValueQueue& q = objectOf<ParamValueQueue>(self);
+        q.points_.push_back({offset, value});
+        if (index != nullptr)
+            *index = static_cast<int32_t>(q.points_.size() - 1);
+        return V3_OK;
+    }
+    static constexpr Vst3Table<v3_param_value_queue> table{
+        unknownFunctions<v3_param_value_queue_iid>(), {id, count, get, add}};
+};
+
+ParamValueQueue::ParamValueQueue(v3_param_id id)
+    : table_(&ParamValueQueueFunctions::table)
+    , id_(id)
+{
+}
+
+struct ParamChangesFunctions {
+    static int32_t V3_API count(void* self)
+    {
+        return static_cast<int32_t>(objectOf<ParamChanges>(self).queues_.size());
+    }
+    static v3_param_value_queue** V3_API get(void* self, int32_t index)
+    {
+        ParamChanges& c = objectOf<ParamChanges>(self);
+        if (index < 0 || static_cast<size_t>(index) >= c.queues_.size())
+            return nullptr;
+        return c.queues_[index].interface();
+    }
+    static v3_param_value_queue** V3_API add(void* self, v3_param_id* id, int32_t* index)
+    {
+        ParamChanges& c = objectOf<ParamChanges>(self);
+        ParamValueQueue& q = c.queueFor(*id);
+        for (size_t i = 0; i < c.queues_.size() && index != nullptr; ++i)
+            if (&c.queues_[i] == &q)
+                *index = static_cast<int32_t>(i);
+        return q.interface();
+    }
+    static constexpr Vst3Table<v3_param_changes> table{unknownFunctions<v3_param_changes_iid>(),
+                                                       {count, get, add}};
+};
+
+ParamChanges::ParamChanges()
+    : table_(&ParamChangesFunctions::table)
+{
+}
+
+ParamValueQueue& ParamChanges::queueFor(v3_param_id id)
+{
+    for (ParamValueQueue& q : queues_)
+        if (q.id() == id)
+            return q;
+    queues_.emplace_back(id);
+    return queues_.back();
+}
+
+// ---- HostApplication and ComponentHandler ------------------------------------------------------
+
+struct HostApplicationFunctions {
+    static v3_result V3_API name(void*, v3_str_128 name)
+    {
+        const char text[] = "Rotanova test host";
+        for (size_t i = 0; i < sizeof text; ++i)
+            name[i] = static_cast<int16_t>(text[i]);
+        return V3_OK;
+    }
+    static v3_result V3_API create(void*, v3_tuid, v3_tuid, void** object)
+    {
+        *object = nullptr;
+        return V3_NOT_IMPLEMENTED;
+    }
+    static constexpr Vst3Table<v3_host_application> table{
+        unknownFunctions<v3_host_application_iid>(), {name, create}};
+};
+
+HostApplication::HostApplication()
+    : table_(&HostApplicationFunctions::table)
+{
+}
+
+struct ComponentHandlerFunctions {
+    static v3_result V3_API edit(void*, v3_param_id) { return V3_OK; }
+    static v3_result V3_API perform(void*, v3_param_id, double) { return V3_OK; }
+    static v3_result V3_API restart(void* self, int32_t)
+    {
+        ++objectOf<ComponentHandler>(self).restartRequests_;
+        return V3_OK;
+    }
+    static constexpr Vst3Table<v3_component_handler> table{
+        unknownFunctions<v3_component_handler_iid>(), {edit, perform, edit, restart}};
+};
+
+ComponentHandler::ComponentHandler()
+    : table_(&ComponentHandlerFunctions::table)
+{
+}
+
+std::string utf16ToUtf8(const int16_t* text, size_t capacity)
+{
+    // Names here are ASCII; anything wider is shown as '?'.
+    std::string result;
+    for (size_t i = 0; i < capacity && text[i] != 0; ++i)
+        result += text[i] > 0 && text[i] < 128 ? static_cast<char>(text[i]) : '?';
+    return result;
+}
+
+} // namespace rotanova::hosts

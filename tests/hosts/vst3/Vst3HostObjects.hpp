@@ -1,0 +1,123 @@
+#pragma once
+// The objects a VST3 host hands to a plug-in, written on the C interface
+// declarations (travesty): a memory stream for states, event lists, parameter
+// change lists, the host application and a component handler. Each object
+// starts with its function table pointer, which is what the plug-in sees.
+
+#include "travesty/audio_processor.h"
+#include "travesty/bstream.h"
+#include "travesty/component.h"
+#include "travesty/edit_controller.h"
+#include "travesty/events.h"
+#include "travesty/factory.h"
+#include "travesty/host.h"
+#include "travesty/message.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace rotanova::hosts {
+
+template <typename Functions>
+struct Vst3Table {
+    v3_funknown unknown;
+    Functions functions;
+};
+
+// The plug-in's view of a host object: a pointer to its table pointer.
+template <typename Interface, typename Object>
+Interface** asInterface(Object& object)
+{
+    return reinterpret_cast<Interface**>(&object);
+}
+
+class MemoryStream {
+public:
+    MemoryStream();
+    explicit MemoryStream(std::string bytes);
+    v3_bstream** interface() { return asInterface<v3_bstream>(*this); }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    const Vst3Table<v3_bstream>* table_;
+    std::string bytes_;
+    size_t position_ = 0;
+    friend struct MemoryStreamFunctions;
+};
+
+class EventList {
+public:
+    EventList();
+    v3_event_list** interface() { return asInterface<v3_event_list>(*this); }
+    const std::vector<v3_event>& events() const { return events_; }
+    void clear() { events_.clear(); }
+
+private:
+    const Vst3Table<v3_event_list>* table_;
+    std::vector<v3_event> events_;
+    friend struct EventListFunctions;
+};
+
+class ParamValueQueue {
+public:
+    explicit ParamValueQueue(v3_param_id id);
+    v3_param_value_queue** interface() { return asInterface<v3_param_value_queue>(*this); }
+    v3_param_id id() const { return id_; }
+    struct Point {
+        int32_t offset;
+        double value;
+    };
+    const std::vector<Point>& points() const { return points_; }
+    void add(int32_t offset, double value) { points_.push_back({offset, value}); }
+
+private:
+    const Vst3Table<v3_param_value_queue>* table_;
+    v3_param_id id_;
+    std::vector<Point> points_;
+    friend struct ParamValueQueueFunctions;
+};
+
+class ParamChanges {
+public:
+    ParamChanges();
+    v3_param_changes** interface() { return asInterface<v3_param_changes>(*this); }
+    ParamValueQueue& queueFor(v3_param_id id);
+    const std::deque<ParamValueQueue>& queues() const { return queues_; }
+    void clear() { queues_.clear(); }
+
+private:
+    const Vst3Table<v3_param_changes>* table_;
+    std::deque<ParamValueQueue> queues_; // a deque keeps the queues where they are
+    friend struct ParamChangesFunctions;
+};
+
+// The host context given to the factory and to both halves of the plug-in.
+// It creates no objects: the plug-in asks for messages only while its editor is
+// open, and these hosts never open it.
+class HostApplication {
+public:
+    HostApplication();
+    v3_funknown** context() { return asInterface<v3_funknown>(*this); }
+
+private:
+    const Vst3Table<v3_host_application>* table_;
+    friend struct HostApplicationFunctions;
+};
+
+class ComponentHandler {
+public:
+    ComponentHandler();
+    v3_component_handler** interface() { return asInterface<v3_component_handler>(*this); }
+    int restartRequests() const { return restartRequests_; }
+
+private:
+    const Vst3Table<v3_component_handler>* table_;
+    int restartRequests_ = 0;
+    friend struct ComponentHandlerFunctions;
+};
+
+std::string utf16ToUtf8(const int16_t* text, size_t capacity);
+
+} // namespace rotanova::hosts
