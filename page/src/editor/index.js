@@ -199,7 +199,6 @@ function createEditor(env) {
     // What the glue's renderAll calls: the plug-in bar and the panel.
     renderAll() {
       ed.takeStoredSettings();
-      renderPluginBar();
       ed.renderEuclidPanel();
     },
     renderPluginBar,
@@ -256,7 +255,7 @@ function createEditor(env) {
     return h('label', { class: 'bar-select', title }, h('span', { text: label }), select);
   }
 
-  function renderPluginBar() {
+  function renderPluginBar(ringSet) {
     const song = model.song;
     const kind = ed.kind;
     pluginBar.replaceChildren();
@@ -274,7 +273,7 @@ function createEditor(env) {
       }));
     }
     pluginBar.append(kinds);
-    const rs = ed.euclid();
+    const rs = ringSet || ed.euclid();
     const ring = rs.rings[rs.selected];
     if (kind === 'drums' && ring) {
       const notes = [];
@@ -371,6 +370,8 @@ function createEditor(env) {
     ed.rs = rs;
     ed.layout = euclidLayout(pattern, rs, ed.recordingOn ? cardOwner(rs) : null);
 
+    // The bar's "Note" shows the selected ring, so the bar follows every panel render.
+    renderPluginBar(rs);
     panel.replaceChildren();
     presetSlot.replaceChildren();
     if (sections.renderPresetControls) guarded(() => sections.renderPresetControls(presetSlot, ed));
