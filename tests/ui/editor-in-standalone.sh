@@ -1,0 +1,106 @@
+#!/bin/bash
+# Opens the real editor in the JACK standalone on a private X server (Xvfb) with a dummy
+# JACK server, and follows the page hand-shake through the real WebKit helper:
+# the page's "plugin hello" must reach the plug-in, the page's stateChanged must be
+# called with "windowStart" after "windowStorage", the window must show the page (a
+# screenshot with real content, kept as a test artifact), and the helper must quit
+# when the editor's process dies.
+#
+# Usage: editor-in-standalone.sh STANDALONE ARTIFACT-FOLDER
+set -u
+
+standalone=$1
+artifacts=$2
+mkdir -p "$artifacts"
+work=$(mktemp -d "${TMPDIR:-/tmp}/rotanova-editor-test.XXXXXX")
+trace="$work/trace.txt"
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    sleep 0.5
+    for pid in "${pids[@]}"; do
+        kill -9 "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -f "$trace" ] && { echo "--- helper trace (without parameter calls)"; grep -v parameterChanged "$trace" | cut -c1-200; }
+    [ -f "$work/standalone.log" ] && { echo "--- standalone output"; tail -20 "$work/standalone.log"; }
+    exit 1
+}
+
+# Waits (up to a minute: a liveness bound, not a measurement) until the command succeeds.
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for $what"
+}
+
+for program in Xvfb jackd import convert xwininfo; do
+    command -v "$program" > /dev/null || fail "$program is not installed"
+done
+
+# A free display number, chosen by the server itself.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for "Xvfb" test -s "$work/display"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+export JACK_DEFAULT_SERVER="rotanova-editor-test-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+export XDG_CONFIG_HOME="$work/config"
+export HOME="$work/home"
+mkdir -p "$HOME"
+export ROTANOVA_WEBVIEW_TRACE="$trace"
+export DPF_SCALE_FACTOR=1
+"$standalone" > "$work/standalone.log" 2>&1 &
+standalone_pid=$!
+pids+=($standalone_pid)
+
+has_line() { [ -f "$trace" ] && grep -qF -- "$1" "$trace"; }
+wait_for "the page's \"plugin hello\"" has_line "message plugin hello"
+start_call="script called typeof(stateChanged) === 'function' && stateChanged('windowStart','MQ==')"
+wait_for "the page to receive windowStart" has_line "$start_call"
+
+storage_line=$(grep -nF "stateChanged('windowStorage'," "$trace" | head -n1 | cut -d: -f1)
+start_line=$(grep -nF -- "$start_call" "$trace" | head -n1 | cut -d: -f1)
+hello_line=$(grep -nF "message plugin hello" "$trace" | head -n1 | cut -d: -f1)
+[ -n "$storage_line" ] || fail "windowStorage was not sent"
+[ "$hello_line" -lt "$storage_line" ] && [ "$storage_line" -lt "$start_line" ] \
+    || fail "expected hello, then windowStorage, then windowStart"
+grep -qF "script called typeof(parameterChanged) === 'function' && parameterChanged(" "$trace" \
+    || fail "no parameter value reached the page"
+
+# Let the page draw, then keep a picture of the editor window.
+window=$(xwininfo -root -tree | grep -F '"Halvorn Sound-Rotanova"' | head -n1 | awk '{print $1}')
+[ -n "$window" ] || fail "no editor window of class Halvorn Sound-Rotanova"
+sleep 2
+import -window root "$artifacts/editor-standalone.png" || fail "screenshot failed"
+import -window "$window" "$work/window.png" || fail "window capture failed"
+colours=$(convert "$work/window.png" -format '%k' info:)
+echo "editor window $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ') shows $colours colours"
+[ "$colours" -gt 50 ] || fail "the editor window looks blank ($colours colours)"
+
+# The helper goes away with the editor's process.
+helper=$(pgrep -P "$standalone_pid" -f rotanova-webview | head -n1)
+[ -n "$helper" ] || fail "no web view helper process"
+pids+=($helper)
+kill -9 "$standalone_pid"
+wait_for "the helper to quit after its editor died" bash -c "! kill -0 $helper 2>/dev/null"
+
+echo "PASS: page hand-shake through the real web view; screenshot in $artifacts/editor-standalone.png"
