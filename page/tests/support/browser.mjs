@@ -27,10 +27,11 @@ export async function launchBrowser() {
 
 // A page with the fake native side installed before the page's script runs. `options.storage`
 // holds the window storage (values already base64, as on disk), `options.ui` a held "ui" text.
-// `options.versions` answers the versions list request (a JSON value, or a status number).
+// `options.versions` answers the versions list request (a JSON value, or a status number);
+// `options.initScripts` run after the fake native side is in place, before the page's script.
 export async function openPage(browser, options = {}) {
-  const { viewport = { width: 1100, height: 820 }, versions = 503, ...native } = options;
-  const context = await browser.newContext({ viewport, screen: options.screen || { width: 1920, height: 1080 } });
+  const { viewport = { width: 1100, height: 820 }, versions = 503, screen, initScripts = [], ...native } = options;
+  const context = await browser.newContext({ viewport, screen: screen || { width: 1920, height: 1080 } });
   const page = await context.newPage();
   const versionRequests = [];
   await page.route("**/*", (route) => {
@@ -45,6 +46,7 @@ export async function openPage(browser, options = {}) {
   const pageErrors = [];
   page.on("pageerror", (error) => pageErrors.push(String(error)));
   await page.addInitScript(`(${installFakeNative.toString()})(window, ${JSON.stringify(native)});`);
+  for (const script of initScripts) await page.addInitScript(script);
   await page.goto(pathToFileURL(PAGE_FILE).href);
   return { page, context, consoleMessages, pageErrors, versionRequests };
 }
