@@ -1,0 +1,351 @@
+#include "ClapPlugin.hpp"
+
+#include "DpfStateBlob.hpp"
+#include "ParameterNames.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef ROTANOVA_CLAP_MODULE
+#define ROTANOVA_CLAP_MODULE "Rotanova.clap"
+#endif
+
+namespace rotanova::hosts {
+
+std::string clapModulePath()
+{
+    const char* value = std::getenv("ROTANOVA_CLAP_MODULE");
+    return value != nullptr && value[0] != '\0' ? value : ROTANOVA_CLAP_MODULE;
+}
+
+// ---- ClapModule --------------------------------------------------------------------------------
+
+std::shared_ptr<ClapModule> ClapModule::open(const std::string& path, std::string& error)
+{
+    std::shared_ptr<ClapModule> module(new ClapModule());
+    if (!module->library_.open(path, error))
+        return nullptr;
+    module->entry_ = static_cast<const clap_plugin_entry_t*>(module->library_.symbol("clap_entry"));
+    if (module->entry_ == nullptr) {
+        error = path + " exports no clap_entry";
+        return nullptr;
+    }
+    if (!clap_version_is_compatible(module->entry_->clap_version)) {
+        error = "clap_entry has an incompatible CLAP version";
+        return nullptr;
+    }
+    module->initialised_ = module->entry_->init(path.c_str());
+    if (!module->initialised_) {
+        error = "clap_entry.init returned false";
+        return nullptr;
+    }
+    module->factory_
+        = static_cast<const clap_plugin_factory_t*>(module->entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    if (module->factory_ == nullptr) {
+        error = "the module offers no plug-in factory";
+        return nullptr;
+    }
+    return module;
+}
+
+ClapModule::~ClapModule()
+{
+    if (initialised_)
+        entry_->deinit();
+}
+
+std::vector<ClapDescriptor> ClapModule::descriptors() const
+{
+    std::vector<ClapDescriptor> result;
+    for (uint32_t i = 0, n = factory_->get_plugin_count(factory_); i < n; ++i) {
+        const clap_plugin_descriptor_t* d = factory_->get_plugin_descriptor(factory_, i);
+        if (d == nullptr)
+            continue;
+        ClapDescriptor c;
+        c.id = d->id != nullptr ? d->id : "";
+        c.name = d->name != nullptr ? d->name : "";
+        c.vendor = d->vendor != nullptr ? d->vendor : "";
+        c.version = d->version != nullptr ? d->version : "";
+        c.description = d->description != nullptr ? d->description : "";
+        for (const char* const* f = d->features; f != nullptr && *f != nullptr; ++f)
+            c.features.push_back(*f);
+        result.push_back(c);
+    }
+    return result;
+}
+
+// ---- host callbacks and event lists --------------------------------------------------------------
+
+struct ClapHostCallbacks {
+    static const void* CLAP_ABI getExtension(const clap_host_t*, const char*) { return nullptr; }
+    static void CLAP_ABI request(const clap_host_t*) {}
+
+    struct InputEvents {
+        clap_input_events_t list;
+        std::vector<const clap_event_header_t*> events;
+    };
+    static uint32_t CLAP_ABI inputSize(const clap_input_events_t* list)
+    {
+        return static_cast<uint32_t>(static_cast<InputEvents*>(list->ctx)->events.size());
+    }
+    static const clap_event_header_t* CLAP_ABI inputGet(const clap_input_events_t* list, uint32_t index)
+    {
+        auto* in = static_cast<InputEvents*>(list->ctx);
+        return index < in->events.size() ? in->events[index] : nullptr;
+    }
+
+    static bool CLAP_ABI outputPush(const clap_output_events_t* list, const clap_event_header_t* event)
+    {
+        auto* plugin = static_cast<ClapPlugin*>(list->ctx);
+        if (event->space_id != CLAP_CORE_EVENT_SPACE_ID)
+            return true;
+        if (event->type == CLAP_EVENT_MIDI && event->size >= sizeof(clap_event_midi_t)) {
+            plugin->outputMidi_.push_back(*reinterpret_cast<const clap_event_midi_t*>(event));
+        } else if (event->type == CLAP_EVENT_NOTE_ON || event->type == CLAP_EVENT_NOTE_OFF) {
+            const auto* note = reinterpret_cast<const clap_event_note_t*>(event);
+            clap_event_midi_t midi{};
+            midi.header = note->header;
+            const int velocity = static_cast<int>(std::lround(note->velocity * 127.0));
+            midi.data[0] = static_cast<uint8_t>((event->type == CLAP_EVENT_NOTE_ON ? 0x90 : 0x80) | (note->channel & 0x0F));
+            midi.data[1] = static_cast<uint8_t>(note->key);
+            midi.data[2] = static_cast<uint8_t>(velocity);
+            plugin->outputMidi_.push_back(midi);
+        } else if (event->type == CLAP_EVENT_PARAM_VALUE && event->size >= sizeof(clap_event_param_value_t)) {
+            const auto* value = reinterpret_cast<const clap_event_param_value_t*>(event);
+            plugin->outputValues_[value->param_id] = static_cast<float>(value->value);
+        }
+        return true;
+    }
+
+    struct Stream {
+        std::string bytes;
+        size_t position = 0;
+    };
+    static int64_t CLAP_ABI write(const clap_ostream_t* stream, const void* buffer, uint64_t size)
+    {
+        static_cast<Stream*>(stream->ctx)->bytes.append(static_cast<const char*>(buffer), size);
+        return static_cast<int64_t>(size);
+    }
+    static int64_t CLAP_ABI read(const clap_istream_t* stream, void* buffer, uint64_t size)
+    {
+        auto* s = static_cast<Stream*>(stream->ctx);
+        const size_t count = std::min<size_t>(size, s->bytes.size() - s->position);
+        std::memcpy(buffer, s->bytes.data() + s->position, count);
+        s->position += count;
+        return static_cast<int64_t>(count);
+    }
+};
+
+// ---- ClapPlugin --------------------------------------------------------------------------------
+
+ClapPlugin::ClapPlugin(std::shared_ptr<ClapModule> module)
+    : module_(std::move(module))
+{
+    host_.clap_version = CLAP_VERSION;
+    host_.host_data = this;
+    host_.name = "Rotanova test host";
+    host_.vendor = "Halvorn Sound";
+    host_.url = "";
+    host_.version = "1";
+    host_.get_extension = ClapHostCallbacks::getExtension;
+    host_.request_restart = ClapHostCallbacks::request;
+    host_.request_process = ClapHostCallbacks::request;
+    host_.request_callback = ClapHostCallbacks::request;
+}
+
+std::unique_ptr<ClapPlugin> ClapPlugin::create(std::shared_ptr<ClapModule> module, std::string& error)
+{
+    const std::vector<ClapDescriptor> descriptors = module->descriptors();
+    if (descriptors.empty()) {
+        error = "the factory lists no plug-in";
+        return nullptr;
+    }
+    std::unique_ptr<ClapPlugin> plugin(new ClapPlugin(module));
+    const clap_plugin_factory_t* factory = module->factory();
+    plugin->plugin_ = factory->create_plugin(factory, &plugin->host_, descriptors[0].id.c_str());
+    if (plugin->plugin_ == nullptr) {
+        error = "the factory did not create " + descriptors[0].id;
+        return nullptr;
+    }
+    if (!plugin->plugin_->init(plugin->plugin_)) {
+        error = "the plug-in did not initialize";
+        plugin->plugin_->destroy(plugin->plugin_);
+        plugin->plugin_ = nullptr;
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < kParameterCount; ++i) {
+        if (!isOutputParameter(i))
+            continue;
+        double value = 0;
+        if (auto* params = plugin->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS))
+            if (params->get_value(plugin->plugin_, i, &value))
+                plugin->outputValues_[i] = static_cast<float>(value);
+    }
+    return plugin;
+}
+
+ClapPlugin::~ClapPlugin()
+{
+    if (plugin_ == nullptr)
+        return;
+    if (processing_)
+        plugin_->stop_processing(plugin_);
+    if (active_)
+        plugin_->deactivate(plugin_);
+    plugin_->destroy(plugin_);
+}
+
+template <typename Extension>
+const Extension* ClapPlugin::extension(const char* id) const
+{
+    return static_cast<const Extension*>(plugin_->get_extension(plugin_, id));
+}
+
+std::vector<ClapParameterInfo> ClapPlugin::parameters() const
+{
+    std::vector<ClapParameterInfo> result;
+    const auto* params = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    if (params == nullptr)
+        return result;
+    for (uint32_t i = 0, n = params->count(plugin_); i < n; ++i) {
+        clap_param_info_t info{};
+        if (!params->get_info(plugin_, i, &info))
+            continue;
+        result.push_back({info.id, info.name, info.min_value, info.max_value, info.default_value, info.flags});
+    }
+    return result;
+}
+
+std::vector<uint32_t> ClapPlugin::audioPorts(bool input) const
+{
+    std::vector<uint32_t> result;
+    const auto* ports = extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    for (uint32_t i = 0, n = ports != nullptr ? ports->count(plugin_, input) : 0; i < n; ++i) {
+        clap_audio_port_info_t info{};
+        if (ports->get(plugin_, i, input, &info))
+            result.push_back(info.channel_count);
+    }
+    return result;
+}
+
+uint32_t ClapPlugin::notePorts(bool input) const
+{
+    const auto* ports = extension<clap_plugin_note_ports_t>(CLAP_EXT_NOTE_PORTS);
+    return ports != nullptr ? ports->count(plugin_, input) : 0;
+}
+
+void ClapPlugin::activate(double sampleRate, uint32_t maxBlock)
+{
+    active_ = plugin_->activate(plugin_, sampleRate, 1, maxBlock);
+    processing_ = active_ && plugin_->start_processing(plugin_);
+    left_.assign(maxBlock, 0.0f);
+    right_.assign(maxBlock, 0.0f);
+}
+
+bool ClapPlugin::loadEngineDocument(const std::string& documentText)
+{
+    return loadState(engineDocumentBlob(documentText));
+}
+
+void ClapPlugin::setParameter(uint32_t index, float value)
+{
+    clap_event_param_value_t event{};
+    event.header.size = sizeof event;
+    event.header.time = 0;
+    event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    event.header.type = CLAP_EVENT_PARAM_VALUE;
+    event.param_id = index;
+    event.note_id = -1;
+    event.port_index = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = value;
+    pendingChanges_.push_back(event);
+}
+
+void ClapPlugin::process(const BlockTransport& transport, std::vector<MidiEventLine>& events)
+{
+    if (left_.size() < transport.frames) {
+        left_.resize(transport.frames);
+        right_.resize(transport.frames);
+    }
+    float* channels[2] = {left_.data(), right_.data()};
+    clap_audio_buffer_t output{};
+    output.data32 = channels;
+    output.channel_count = 2;
+
+    clap_event_transport_t clock{};
+    clock.header.size = sizeof clock;
+    clock.header.type = CLAP_EVENT_TRANSPORT;
+    clock.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE
+        | CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
+    if (transport.playing)
+        clock.flags |= CLAP_TRANSPORT_IS_PLAYING;
+    // Positions in CLAP's fixed point (2^-31 beat), rounded down: a position
+    // rounded up lies up to 1e-5 frames late at 48 kHz, more than the engine's
+    // margin of 1e-6 frames, and a note due exactly on a frame would come one
+    // frame early. Hosts that round to nearest see that one-frame shift.
+    clock.song_pos_beats
+        = static_cast<clap_beattime>(std::floor(transport.beat * static_cast<double>(CLAP_BEATTIME_FACTOR)));
+    clock.song_pos_seconds = std::llround(transport.beat * 60.0 / transport.tempo * CLAP_SECTIME_FACTOR);
+    clock.tempo = transport.tempo;
+    clock.bar_number = static_cast<int32_t>(std::floor(transport.beat / 4.0));
+    clock.bar_start = std::llround(clock.bar_number * 4.0 * static_cast<double>(CLAP_BEATTIME_FACTOR));
+    clock.tsig_num = 4;
+    clock.tsig_denom = 4;
+
+    ClapHostCallbacks::InputEvents in;
+    in.list.ctx = &in;
+    in.list.size = ClapHostCallbacks::inputSize;
+    in.list.get = ClapHostCallbacks::inputGet;
+    for (const clap_event_param_value_t& change : pendingChanges_)
+        in.events.push_back(&change.header);
+
+    clap_output_events_t out{};
+    out.ctx = this;
+    out.try_push = ClapHostCallbacks::outputPush;
+    outputMidi_.clear();
+
+    clap_process_t data{};
+    data.steady_time = transport.timelineFrame;
+    data.frames_count = transport.frames;
+    data.transport = &clock;
+    data.audio_outputs = &output;
+    data.audio_outputs_count = 1;
+    data.in_events = &in.list;
+    data.out_events = &out;
+    plugin_->process(plugin_, &data);
+    pendingChanges_.clear();
+
+    for (const clap_event_midi_t& m : outputMidi_)
+        events.push_back({static_cast<int64_t>(m.header.time), m.data[0], m.data[1], m.data[2]});
+}
+
+float ClapPlugin::outputParameter(uint32_t index) const
+{
+    auto it = outputValues_.find(index);
+    return it != outputValues_.end() ? it->second : std::nanf("");
+}
+
+std::string ClapPlugin::saveState()
+{
+    const auto* state = extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    ClapHostCallbacks::Stream stream;
+    clap_ostream_t out{&stream, ClapHostCallbacks::write};
+    if (state == nullptr || !state->save(plugin_, &out))
+        return {};
+    return stream.bytes;
+}
+
+bool ClapPlugin::loadState(const std::string& blob)
+{
+    const auto* state = extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    ClapHostCallbacks::Stream stream;
+    stream.bytes = blob;
+    clap_istream_t in{&stream, ClapHostCallbacks::read};
+    return state != nullptr && state->load(plugin_, &in);
+}
+
+} // namespace rotanova::hosts

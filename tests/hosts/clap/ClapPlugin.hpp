@@ -1,0 +1,93 @@
+#pragma once
+// A CLAP host for one plug-in of a .clap module, on the CLAP headers that DPF
+// ships: reads the descriptor, activates, processes with a transport and
+// parameter events, collects the MIDI it sends, saves and loads its state.
+
+#include "HostedPlugin.hpp"
+#include "ModuleLibrary.hpp"
+
+#include "clap/entry.h"
+#include "clap/ext/audio-ports.h"
+#include "clap/ext/note-ports.h"
+#include "clap/ext/params.h"
+#include "clap/ext/state.h"
+#include "clap/plugin-factory.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rotanova::hosts {
+
+struct ClapDescriptor {
+    std::string id;
+    std::string name;
+    std::string vendor;
+    std::string version;
+    std::string description;
+    std::vector<std::string> features;
+};
+
+class ClapModule {
+public:
+    static std::shared_ptr<ClapModule> open(const std::string& path, std::string& error);
+    ~ClapModule();
+
+    const clap_plugin_factory_t* factory() const { return factory_; }
+    std::vector<ClapDescriptor> descriptors() const;
+
+private:
+    ClapModule() = default;
+    ModuleLibrary library_;
+    const clap_plugin_entry_t* entry_ = nullptr;
+    const clap_plugin_factory_t* factory_ = nullptr;
+    bool initialised_ = false;
+};
+
+struct ClapParameterInfo {
+    clap_id id = 0;
+    std::string name;
+    double minimum = 0, maximum = 0, fallback = 0;
+    uint32_t flags = 0;
+};
+
+class ClapPlugin : public HostedPlugin {
+public:
+    static std::unique_ptr<ClapPlugin> create(std::shared_ptr<ClapModule> module, std::string& error);
+    ~ClapPlugin() override;
+
+    std::vector<ClapParameterInfo> parameters() const;
+    // Channel counts of the audio ports and the count of note ports.
+    std::vector<uint32_t> audioPorts(bool input) const;
+    uint32_t notePorts(bool input) const;
+
+    void activate(double sampleRate, uint32_t maxBlock) override;
+    bool loadEngineDocument(const std::string& documentText) override;
+    void setParameter(uint32_t index, float value) override;
+    void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) override;
+    float outputParameter(uint32_t index) const override;
+    std::string saveState() override;
+    bool loadState(const std::string& blob) override;
+
+private:
+    explicit ClapPlugin(std::shared_ptr<ClapModule> module);
+    template <typename Extension>
+    const Extension* extension(const char* id) const;
+
+    std::shared_ptr<ClapModule> module_;
+    clap_host_t host_{};
+    const clap_plugin_t* plugin_ = nullptr;
+    bool active_ = false;
+    bool processing_ = false;
+    std::vector<clap_event_param_value_t> pendingChanges_;
+    std::vector<clap_event_midi_t> outputMidi_;
+    std::map<uint32_t, float> outputValues_;
+    std::vector<float> left_, right_;
+    friend struct ClapHostCallbacks;
+};
+
+// Path of the built module: $ROTANOVA_CLAP_MODULE, else the build's.
+std::string clapModulePath();
+
+} // namespace rotanova::hosts
