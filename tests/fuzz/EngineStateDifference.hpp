@@ -1,0 +1,85 @@
+#pragma once
+// Field-by-field comparison of two engine states (a byte compare would also compare
+// padding). Returns the name of the first field that differs, or null when none does.
+
+#include "EngineState.hpp"
+
+namespace rotanova::fuzz {
+
+inline const char* lengthsDifference(const LengthSequence& a, const LengthSequence& b)
+{
+    if (a.banks != b.banks)
+        return "lengths.banks";
+    if (a.count != b.count)
+        return "lengths.count";
+    for (int i = 0; i < a.count && i < kMaxLengthEntries; ++i)
+        if (a.seq[i] != b.seq[i])
+            return "lengths.seq";
+    return nullptr;
+}
+
+inline const char* ringDifference(const Ring& a, const Ring& b)
+{
+    if (a.note != b.note) return "ring.note";
+    if (a.hits != b.hits) return "ring.hits";
+    if (a.steps != b.steps) return "ring.steps";
+    if (a.rotation != b.rotation) return "ring.rotation";
+    if (a.velocity != b.velocity) return "ring.velocity";
+    if (a.velocityTo != b.velocityTo) return "ring.velocityTo";
+    if (a.accent != b.accent) return "ring.accent";
+    if (a.accentTo != b.accentTo) return "ring.accentTo";
+    if (a.chance != b.chance) return "ring.chance";
+    if (a.ratchet != b.ratchet) return "ring.ratchet";
+    if (a.humanize != b.humanize) return "ring.humanize";
+    if (a.nudge != b.nudge) return "ring.nudge";
+    if (a.length != b.length) return "ring.length";
+    if (a.octave != b.octave) return "ring.octave";
+    if (a.muted != b.muted) return "ring.muted";
+    if (a.soloed != b.soloed) return "ring.soloed";
+    if (a.manual != b.manual) return "ring.manual";
+    if (a.fromPattern != b.fromPattern) return "ring.fromPattern";
+    if (const char* d = lengthsDifference(a.lengths, b.lengths)) return d;
+    if (a.playedCount != b.playedCount) return "ring.playedCount";
+    for (int i = 0; i < a.playedCount && i < kMaxPlayed; ++i)
+        if (a.played[i] != b.played[i])
+            return "ring.played";
+    return nullptr;
+}
+
+inline const char* melodyDifference(const MelodySettings& a, const MelodySettings& b)
+{
+    if (a.present != b.present) return "melody.present";
+    if (a.steps != b.steps) return "melody.steps";
+    if (a.pulses != b.pulses) return "melody.pulses";
+    if (a.rotation != b.rotation) return "melody.rotation";
+    if (a.noteSteps != b.noteSteps) return "melody.noteSteps";
+    if (a.motion != b.motion) return "melody.motion";
+    if (a.seed != b.seed) return "melody.seed";
+    if (a.evolve != b.evolve) return "melody.evolve";
+    if (a.poolCount != b.poolCount) return "melody.poolCount";
+    for (int i = 0; i < a.poolCount && i < kMaxPoolNotes; ++i)
+        if (a.pool[i] != b.pool[i])
+            return "melody.pool";
+    return nullptr;
+}
+
+inline const char* stateDifference(const EngineState& a, const EngineState& b)
+{
+    if (a.view != b.view) return "view";
+    if (a.drum != b.drum) return "drum";
+    if (a.channel != b.channel) return "channel";
+    if (a.swing != b.swing) return "swing";
+    if (a.stepsPerBar != b.stepsPerBar) return "stepsPerBar";
+    if (a.patternSteps != b.patternSteps) return "patternSteps";
+    if (a.minSteps != b.minSteps) return "minSteps";
+    if (const char* d = lengthsDifference(a.lengths, b.lengths)) return d;
+    if (a.ringCount != b.ringCount) return "ringCount";
+    for (int r = 0; r < a.ringCount && r < kMaxRings; ++r)
+        if (const char* d = ringDifference(a.rings[r], b.rings[r]))
+            return d;
+    if (a.melody.present || b.melody.present)
+        return melodyDifference(a.melody, b.melody);
+    return nullptr;
+}
+
+} // namespace rotanova::fuzz
