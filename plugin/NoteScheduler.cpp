@@ -51,14 +51,15 @@ uint32_t NoteScheduler::releaseAllNotes(OutputEvent* events, uint32_t count, uin
     for (uint8_t channel = 0; channel < 16; ++channel) {
         for (uint8_t note = 0; note < 128; ++note) {
             uint32_t& slot = soundingNotes_[channel][note];
-            if (slot == 0)
+            // A key whose note-off finds no room keeps sounding, so a later block
+            // releases it: forgetting it would leave the note stuck in the receiver.
+            if (slot == 0 || count >= capacity)
                 continue;
             slot = 0;
-            if (count < capacity)
-                events[count++] = OutputEvent{0, noteOff(channel), note, 0};
+            --soundingCount_;
+            events[count++] = OutputEvent{0, noteOff(channel), note, 0};
         }
     }
-    soundingCount_ = 0;
     return count;
 }
 
@@ -122,7 +123,7 @@ uint32_t NoteScheduler::scheduleBlock(const EngineState& state, const TransportI
 {
     uint32_t count = 0;
     if (!transport.running) {
-        if (!active_ && pendingCount_ == 0)
+        if (!active_ && pendingCount_ == 0 && soundingCount_ == 0)
             return 0;
         count = releaseAllNotes(events, count, capacity);
         pendingCount_ = 0;
@@ -169,11 +170,11 @@ uint32_t NoteScheduler::scheduleBlock(const EngineState& state, const TransportI
             if (slot == 0)
                 ++soundingCount_;
             slot = entry.id;
-        } else if (slot == entry.id) {
+        } else if (slot == entry.id && count < capacity) {
+            // Without room the key keeps sounding; the next cut, stop or jump ends it.
             slot = 0;
             --soundingCount_;
-            if (count < capacity)
-                events[count++] = OutputEvent{frame, noteOff(channel), note, 0};
+            events[count++] = OutputEvent{frame, noteOff(channel), note, 0};
         }
     }
 
