@@ -83,17 +83,27 @@ hello_line=$(grep -nF "message plugin hello" "$trace" | head -n1 | cut -d: -f1)
 [ -n "$storage_line" ] || fail "windowStorage was not sent"
 [ "$hello_line" -lt "$storage_line" ] && [ "$storage_line" -lt "$start_line" ] \
     || fail "expected hello, then windowStorage, then windowStart"
-grep -qF "script called typeof(parameterChanged) === 'function' && parameterChanged(" "$trace" \
-    || fail "no parameter value reached the page"
+wait_for "a parameter value to reach the page" \
+    has_line "script called typeof(parameterChanged) === 'function' && parameterChanged("
 
 # Let the page draw, then keep a picture of the editor window.
 window=$(xwininfo -root -tree | grep -F '"Halvorn Sound-Rotanova"' | head -n1 | awk '{print $1}')
 [ -n "$window" ] || fail "no editor window of class Halvorn Sound-Rotanova"
-sleep 2
+# The view covers the editor window again after the page's own size request.
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+view_fills_window() {
+    local view
+    view=$(xwininfo -children -id "$window" | grep -F '"rotanova-webview"' | head -n1 | awk '{print $1}')
+    [ -n "$view" ] && [ "$(size_of "$view")" = "$(size_of "$window")" ]
+}
+wait_for "the web view to fill the editor window" view_fills_window
+sleep 3 # let the page finish laying itself out for the picture
 import -window root "$artifacts/editor-standalone.png" || fail "screenshot failed"
-import -window "$window" "$work/window.png" || fail "window capture failed"
-colours=$(convert "$work/window.png" -format '%k' info:)
-echo "editor window $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ') shows $colours colours"
+# The editor window's part of the screen (the view is another client's window inside it).
+geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
+colours=$(convert "$artifacts/editor-standalone.png" -crop "$geometry" +repage -format '%k' info:)
+echo "editor window $geometry shows $colours colours"
 [ "$colours" -gt 50 ] || fail "the editor window looks blank ($colours colours)"
 
 # The helper goes away with the editor's process.
