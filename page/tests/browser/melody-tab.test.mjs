@@ -76,7 +76,8 @@ test('the melody follows the pattern\'s bars and the key', async () => {
   const { page, context } = await openMelodyTab();
   await page.selectOption('[data-select="Bars"]', { label: '4 bars' });
   await page.selectOption('[data-select="Key"]', { label: 'D' });
-  const line = await melodyLineWhere(page, (l) => l.startsWith('melody steps=64 '));
+  // The bars and the key may reach the plug-in in one document or in two.
+  const line = await melodyLineWhere(page, (l) => l.startsWith('melody steps=64 ') && !l.includes(' pool=60,'));
   assert.equal(item(line, 'pool'), '61,62,64,66,67,69,71', 'D major between the stored C3 and C4');
   assert.equal(await stepperValue(page, 'melody-steps'), '64');
   // Back to one bar: hits and rotation fit into 16 steps again.
