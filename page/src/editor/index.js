@@ -9,7 +9,7 @@ import { h } from './controls.js';
 import { UndoHistory } from './undo.js';
 import { RingDrawing } from './ring-drawing.js';
 import { euclidLayout, cardOwner, ringStepAt, beatOfStep } from './length-seq.js';
-import { buildRingsTab, buildBarRow } from './rings-tab.js';
+import { buildRingsTab, buildBarRow, setChildren } from './rings-tab.js';
 import { sections } from './sections.js';
 
 export const CONTROLS_OPEN_KEY = 'kestroveEuclidMore';
@@ -199,6 +199,7 @@ function createEditor(env) {
     // What the glue's renderAll calls: the plug-in bar and the panel.
     renderAll() {
       ed.takeStoredSettings();
+      barKey = '';
       ed.renderEuclidPanel();
     },
     renderPluginBar,
@@ -244,15 +245,38 @@ function createEditor(env) {
   }
 
   // Song settings: each select sets its field as a number and re-renders everything (not undoable).
+  const selectTemplates = new Map();
   function songSelect(label, title, options, value, onPick) {
-    const select = h('select', { title, 'data-select': label });
-    for (const [v, text] of options) select.append(h('option', { value: String(v), text }));
+    const tkey = label + JSON.stringify(options);
+    let template = selectTemplates.get(tkey);
+    if (!template) {
+      template = h('select', { title, 'data-select': label });
+      for (const [v, text] of options) template.append(h('option', { value: String(v), text }));
+      if (selectTemplates.size > 64) selectTemplates.clear();
+      selectTemplates.set(tkey, template);
+    }
+    const select = template.cloneNode(true);
     select.value = String(value);
     select.addEventListener('change', () => {
       onPick(Number(select.value));
       requestRenderAll();
     });
     return h('label', { class: 'bar-select', title }, h('span', { text: label }), select);
+  }
+
+  // The bar is rebuilt only when what it shows changed; otherwise "Note" just takes the selected ring's note.
+  let barKey = '';
+  function syncPluginBar(rs) {
+    const song = model.song;
+    const ring = rs.rings[rs.selected];
+    const key = JSON.stringify([ed.kind, Boolean(ring), song.root, song.scale, song.octave, song.melodyBars, song.channel]);
+    if (key !== barKey) {
+      barKey = key;
+      renderPluginBar(rs);
+      return;
+    }
+    const note = pluginBar.querySelector('select[data-select="Note"]');
+    if (note && ring) note.value = String(ring.note);
   }
 
   function renderPluginBar(ringSet) {
@@ -279,7 +303,11 @@ function createEditor(env) {
       const notes = [];
       for (let n = 0; n <= 127; n++) notes.push([n, `${noteName(n)} (${n})`]);
       pluginBar.append(songSelect('Note', "the MIDI note of the selected ring's sound (a sound on that note swaps with it)",
-        notes, ring.note, (n) => swapNote(rs, ring, n)));
+        notes, ring.note, (n) => {
+          // The bar outlives panel renders: take the ring selected now, not the one at build time.
+          const set = ed.euclid();
+          if (set.rings[set.selected]) swapNote(set, set.rings[set.selected], n);
+        }));
     }
     if (kind === 'melodic') {
       pluginBar.append(
@@ -371,8 +399,7 @@ function createEditor(env) {
     ed.layout = euclidLayout(pattern, rs, ed.recordingOn ? cardOwner(rs) : null);
 
     // The bar's "Note" shows the selected ring, so the bar follows every panel render.
-    renderPluginBar(rs);
-    panel.replaceChildren();
+    syncPluginBar(rs);
     presetSlot.replaceChildren();
     if (sections.renderPresetControls) guarded(() => sections.renderPresetControls(presetSlot, ed));
 
@@ -386,9 +413,10 @@ function createEditor(env) {
       if (!ed.drawing) ed.drawing = new RingDrawing();
       content = buildRingsTab(ed, rs);
     }
-    panel.append(buildPlayRow(), buildTabRow());
-    if (ed.view === 'rings') panel.append(buildBarRow(ed, rs));
-    panel.append(content);
+    const rows = [buildPlayRow(), buildTabRow()];
+    if (ed.view === 'rings') rows.push(buildBarRow(ed, rs));
+    rows.push(content);
+    setChildren(panel, rows);
     if (env.updatePreviewButtons) guarded(() => env.updatePreviewButtons());
     if (ed.view === 'rings' && ed.lastStep !== null && !ed.rendering) {
       ed.rendering = true;

@@ -77,49 +77,29 @@ export function ringAtPoint(x, y, displayedWidth, count) {
   return i >= 0 && i < count ? i : -1;
 }
 
-// Segment geometry depends only on the ring count and each ring's steps: keep the path texts of the
-// last few shapes so a re-render after an edit that keeps the shape builds no new strings.
-const pathCache = new Map();
-function ringPaths(i, count, steps) {
+// Segment geometry depends only on the ring count and each ring's steps. The paths of one ring are parsed
+// once into a template group; a render clones the template and colours it, and keeps the group of a
+// ring whose look has not changed, so an edit rebuilds one ring, not all of them.
+const templates = new Map();
+function ringTemplate(i, count, steps) {
   const key = `${count}:${i}:${steps}`;
-  let paths = pathCache.get(key);
-  if (!paths) {
+  let g = templates.get(key);
+  if (!g) {
     const { R, r } = ringRadii(i, count);
-    paths = [];
-    for (let j = 0; j < steps; j++) paths.push(segmentPath(R, r, j, steps));
-    if (pathCache.size > 2048) pathCache.clear();
-    pathCache.set(key, paths);
+    const { b, g: gap } = bandOf(count);
+    let markup = `<circle class="band-bed" cx="60" cy="60" r="${f2(R - (b - gap) / 2)}" stroke-width="${f2(b - gap)}"/>`;
+    for (let j = 0; j < steps; j++) markup += `<path d="${segmentPath(R, r, j, steps)}"/>`;
+    g = document.createElementNS(SVG_NS, 'g');
+    g.setAttribute('class', 'ring-band');
+    g.setAttribute('data-ring', String(i));
+    g.innerHTML = markup;
+    if (templates.size > 512) templates.clear();
+    templates.set(key, g);
   }
-  return paths;
+  return g;
 }
 
-export function drawingMarkup(ringSet) {
-  const rings = ringSet.rings;
-  const count = rings.length;
-  const { b, g } = bandOf(count);
-  let out = '';
-  let outline = '';
-  rings.forEach((ring, i) => {
-    const colour = ringColour(i);
-    const shades = ringShades(colour);
-    const steps = Math.max(1, ring.steps | 0);
-    const pattern = ringPattern(ring);
-    const paths = ringPaths(i, count, steps);
-    const { R } = ringRadii(i, count);
-    out += `<g class="ring-band" data-ring="${i}"${ring.muted ? ' opacity="0.3"' : ''}>`;
-    out += `<circle class="band-bed" cx="60" cy="60" r="${f2(R - (b - g) / 2)}" stroke-width="${f2(b - g)}"/>`;
-    for (let j = 0; j < steps; j++) {
-      out += `<path d="${paths[j]}" fill="${pattern[j] ? shades.hit : shades.rest}"/>`;
-    }
-    out += '</g>';
-    if (i === ringSet.selected) {
-      outline = `<circle class="ring-outline" cx="60" cy="60" r="${f2(R + 0.9)}" fill="none" stroke="${colour}" stroke-width="0.6"/>`;
-    }
-  });
-  return out + outline
-    + `<line class="ring-hand" x1="60" y1="60" x2="60" y2="${HAND_END_Y}" stroke="#ffffff" stroke-width="1.2" stroke-linecap="round" visibility="hidden"/>`
-    + '<circle class="ring-hub" cx="60" cy="60" r="3" fill="#ffffff"/>';
-}
+const ringSteps = (ring) => Math.max(1, Math.min(64, Math.round(Number(ring.steps)) || 16));
 
 // The drawing element and its playhead marks.
 export class RingDrawing {
@@ -127,24 +107,65 @@ export class RingDrawing {
     this.svg = document.createElementNS(SVG_NS, 'svg');
     this.svg.setAttribute('viewBox', '-1 -1 122 122');
     this.svg.setAttribute('class', 'ring-drawing');
-    const title = document.createElementNS(SVG_NS, 'title');
-    title.textContent = 'tap a ring to choose its sound';
-    this.title = title;
+    this.svg.innerHTML = '<title>tap a ring to choose its sound</title><g class="ring-bands"></g>'
+      + '<circle class="ring-outline" cx="60" cy="60" r="0" fill="none" stroke-width="0.6" visibility="hidden"/>'
+      + `<line class="ring-hand" x1="60" y1="60" x2="60" y2="${HAND_END_Y}" stroke="#ffffff" stroke-width="1.2" stroke-linecap="round" visibility="hidden"/>`
+      + '<circle class="ring-hub" cx="60" cy="60" r="3" fill="#ffffff"/>';
+    this.bands = this.svg.querySelector('.ring-bands');
+    this.outline = this.svg.querySelector('.ring-outline');
+    this.hand = this.svg.querySelector('.ring-hand');
+    this.groups = [];
+    this.keys = [];
+    this.patterns = [];
+    this.shades = [];
     this.marks = [];
-    this.ringSet = null;
   }
 
   render(ringSet) {
-    this.ringSet = ringSet;
-    this.patterns = ringSet.rings.map((ring) => ringPattern(ring));
-    this.shades = ringSet.rings.map((ring, i) => ringShades(ringColour(i)));
-    this.svg.innerHTML = drawingMarkup(ringSet);
-    this.svg.prepend(this.title);
-    this.groups = this.svg.querySelectorAll('g.ring-band');
-    this.hand = this.svg.querySelector('.ring-hand');
+    const rings = ringSet.rings;
+    const count = rings.length;
+    // Undo the playhead marks first, with the colours they were painted over.
+    for (const [i, j] of this.marks) this.paint(i, j, false);
     this.marks = [];
+    const groups = [];
+    const keys = [];
+    for (let i = 0; i < count; i++) {
+      const ring = rings[i];
+      const steps = ringSteps(ring);
+      const pattern = ringPattern(ring);
+      const shades = ringShades(ringColour(i));
+      let bits = '';
+      for (let j = 0; j < steps; j++) bits += pattern[j] ? '1' : '0';
+      const key = `${count}:${i}:${steps}:${ring.muted ? 1 : 0}:${bits}`;
+      let g = this.groups[i];
+      if (!g || this.keys[i] !== key) {
+        g = ringTemplate(i, count, steps).cloneNode(true);
+        if (ring.muted) g.setAttribute('opacity', '0.3');
+        const segs = g.children;
+        for (let j = 0; j < steps; j++) segs[j + 1].setAttribute('fill', pattern[j] ? shades.hit : shades.rest);
+      }
+      groups.push(g);
+      keys.push(key);
+      this.patterns[i] = pattern;
+      this.shades[i] = shades;
+    }
+    let same = groups.length === this.groups.length;
+    for (let i = 0; same && i < groups.length; i++) same = groups[i] === this.groups[i];
+    if (!same) this.bands.replaceChildren(...groups);
+    this.groups = groups;
+    this.keys = keys;
+    this.patterns.length = count;
+    this.shades.length = count;
+    const sel = ringSet.selected;
+    if (sel >= 0 && sel < count) {
+      this.outline.setAttribute('r', f2(ringRadii(sel, count).R + 0.9));
+      this.outline.setAttribute('stroke', ringColour(sel));
+      this.outline.setAttribute('visibility', 'visible');
+    } else {
+      this.outline.setAttribute('visibility', 'hidden');
+    }
+    this.hand.setAttribute('visibility', 'hidden');
   }
-
   // positions: for each ring the segment to mark (or -1); angle: the hand's turn in degrees, or null to hide it.
   mark(positions, angle) {
     for (const [i, j] of this.marks) this.paint(i, j, false);

@@ -66,11 +66,39 @@ export function buildBarRow(ed, rs) {
     add);
 }
 
+// The tab and its stage are kept from render to render, so the drawing never leaves the document: a
+// detached and re-attached drawing would have all its segments styled and laid out again.
 export function buildRingsTab(ed, rs) {
-  return h('div', { class: 'rings-tab' }, buildStage(ed, rs), buildSide(ed, rs));
+  if (!ed.ringsTab) {
+    const padsLeft = h('div', { class: 'pads pads-left' });
+    const padsRight = h('div', { class: 'pads pads-right' });
+    const stage = h('div', { class: 'stage' }, padsLeft, h('div', { class: 'drawing-wrap' }, ed.drawing.svg), padsRight);
+    ed.ringsTab = { el: h('div', { class: 'rings-tab' }, stage), stage, padsLeft, padsRight };
+  }
+  const tab = ed.ringsTab;
+  fillStage(ed, rs, tab);
+  setChildren(tab.el, [tab.stage, buildSide(ed, rs)]);
+  return tab.el;
 }
 
-function buildStage(ed, rs) {
+// Makes `nodes` the children of `parent`, leaving in place the ones already there in that order.
+export function setChildren(parent, nodes) {
+  let at = parent.firstChild;
+  for (const node of nodes) {
+    if (node === at) {
+      at = at.nextSibling;
+      continue;
+    }
+    parent.insertBefore(node, at);
+  }
+  while (at) {
+    const next = at.nextSibling;
+    parent.removeChild(at);
+    at = next;
+  }
+}
+
+function fillStage(ed, rs, tab) {
   const drawing = ed.drawing;
   drawing.render(rs);
   if (!drawing.listening) {
@@ -99,10 +127,8 @@ function buildStage(ed, rs) {
       onclick: () => ed.select(i),
     }, ...content);
   };
-  return h('div', { class: 'stage' },
-    h('div', { class: 'pads pads-left' }, group.slice(0, leftCount).map(pad)),
-    h('div', { class: 'drawing-wrap' }, drawing.svg),
-    h('div', { class: 'pads pads-right' }, group.slice(leftCount).map(pad)));
+  tab.padsLeft.replaceChildren(...group.slice(0, leftCount).map(pad));
+  tab.padsRight.replaceChildren(...group.slice(leftCount).map(pad));
 }
 
 function toggle(ed, ring, field, text, title) {
