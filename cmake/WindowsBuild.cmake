@@ -7,6 +7,10 @@
 
 add_compile_definitions(ROTANOVA_WITHOUT_UI)
 
+# Windows programs of this build run under Wine in a prefix of the build's own.
+set(CMAKE_CROSSCOMPILING_EMULATOR env "ROTANOVA_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
+  "${PROJECT_SOURCE_DIR}/tools/windows/wine-run.sh")
+
 add_subdirectory(${DPF_SOURCE_DIR} ${CMAKE_BINARY_DIR}/dpf EXCLUDE_FROM_ALL)
 dpf_add_plugin(Rotanova
   TARGETS vst3
@@ -22,6 +26,15 @@ add_library(rotanova_platform_windows STATIC
   ui/platform/FileData.cpp)
 target_include_directories(rotanova_platform_windows PUBLIC ui/platform)
 target_link_libraries(rotanova_platform_windows PUBLIC ole32 shell32 uuid)
+
+# The offline renderer, as a Windows program: the reference the test host's shared
+# cases compare the module with under Wine.
+add_library(rotanova_render STATIC tools/Render.cpp)
+target_include_directories(rotanova_render PUBLIC tools)
+target_link_libraries(rotanova_render PUBLIC rotanova_core)
+add_executable(rotanova-render tools/rotanova-render.cpp)
+target_link_libraries(rotanova-render PRIVATE rotanova_render -static)
+set_target_properties(rotanova-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 
 if(ROTANOVA_BUILD_TESTS)
   enable_testing()

@@ -1,0 +1,40 @@
+# Renders every case of linux-render-cases.txt with rotanova-render built for Linux,
+# into OUT/<name>.events: the references the Windows module is held against.
+#   cmake -DRENDER=... -DCASES=... -DDOCUMENTS=... -DOUT=... -P RenderLinuxReferences.cmake
+foreach(variable RENDER CASES DOCUMENTS OUT)
+  if(NOT DEFINED ${variable} OR "${${variable}}" STREQUAL "")
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+if(NOT EXISTS "${RENDER}")
+  message(FATAL_ERROR "no Linux rotanova-render at ${RENDER}")
+endif()
+
+file(MAKE_DIRECTORY "${OUT}")
+file(STRINGS "${CASES}" lines)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#" OR line STREQUAL "")
+    continue()
+  endif()
+  string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+  list(GET fields 0 name)
+  list(GET fields 1 document)
+  list(GET fields 2 tempo)
+  list(GET fields 3 rate)
+  list(GET fields 4 block)
+  list(GET fields 5 start)
+  list(GET fields 6 bars)
+  set(document_arguments)
+  if(NOT document STREQUAL "-")
+    set(document_arguments --engine "${DOCUMENTS}/${document}")
+  endif()
+  file(REMOVE "${OUT}/${name}.events")
+  execute_process(
+    COMMAND "${RENDER}" ${document_arguments} --bars ${bars} --tempo ${tempo} --rate ${rate} --block ${block}
+            --seed 1 --start-beat ${start} --events "${OUT}/${name}.events"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT EXISTS "${OUT}/${name}.events")
+    message(FATAL_ERROR "rotanova-render failed for ${name} (${status})")
+  endif()
+  message(STATUS "${name}: ${OUT}/${name}.events")
+endforeach()
