@@ -85,6 +85,7 @@ void PluginWebWindow::openWebView()
     options.parentWindow = windowHandle();
     options.width = getWidth();
     options.height = getHeight();
+    options.scaleFactor = getScaleFactor() > 0.0 ? getScaleFactor() : 1.0;
     options.initialScripts = rotanova::pageBridgeScripts();
     options.url = pageUrl_;
     options.onMessage = [this](const std::string& text) { takePageMessage(text); };

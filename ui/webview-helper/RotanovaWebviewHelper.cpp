@@ -39,6 +39,7 @@ struct Helper {
     Window parent = 0;
     int width = 0;
     int height = 0;
+    double scale = 1.0;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
@@ -189,6 +190,8 @@ void createView(const std::string& url)
     WebKitSettings* settings = webkit_web_view_get_settings(helper.view);
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    // Page pixels are logical pixels: at a display scale of 2 the page is drawn twice as large.
+    webkit_web_view_set_zoom_level(helper.view, helper.scale);
     g_signal_connect(helper.view, "permission-request", G_CALLBACK(onPermissionRequest), nullptr);
     g_signal_connect(helper.view, "button-press-event", G_CALLBACK(onButtonPress), nullptr);
 
@@ -292,15 +295,18 @@ gboolean checkParent(gpointer)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s PARENT-WINDOW WIDTH HEIGHT (started by the Rotanova editor)\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s PARENT-WINDOW WIDTH HEIGHT SCALE-PER-MILLE (started by the Rotanova editor)\n",
+                     argv[0]);
         return 2;
     }
     helper.parent = static_cast<Window>(std::strtoull(argv[1], nullptr, 10));
     helper.width = std::atoi(argv[2]);
     helper.height = std::atoi(argv[3]);
-    if (helper.parent == 0 || helper.width <= 0 || helper.height <= 0)
+    const int scalePerMille = std::atoi(argv[4]);
+    if (helper.parent == 0 || helper.width <= 0 || helper.height <= 0 || scalePerMille < 100 || scalePerMille > 10000)
         return 2;
+    helper.scale = scalePerMille / 1000.0;
 
     if (const char* tracePath = std::getenv("ROTANOVA_WEBVIEW_TRACE"))
         helper.trace = std::fopen(tracePath, "a");

@@ -159,7 +159,9 @@ std::unique_ptr<WebView> createWebView(const WebViewOptions& options)
     std::string parent = std::to_string(options.parentWindow);
     std::string width = std::to_string(options.width);
     std::string height = std::to_string(options.height);
-    char* arguments[] = {&helperPath[0], &parent[0], &width[0], &height[0], nullptr};
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%d", static_cast<int>(options.scaleFactor * 1000.0 + 0.5));
+    char* arguments[] = {&helperPath[0], &parent[0], &width[0], &height[0], scale, nullptr};
 
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
