@@ -21,16 +21,23 @@ void listAround(std::ostringstream& out, const char* title, const std::vector<Mi
 } // namespace
 
 std::string compareEvents(const std::string& what, const std::vector<MidiEventLine>& expected,
-                          const std::vector<MidiEventLine>& actual)
+                          const std::vector<MidiEventLine>& actual, int64_t frameTolerance)
 {
+    auto same = [frameTolerance](const MidiEventLine& a, const MidiEventLine& b) {
+        const int64_t distance = a.frame > b.frame ? a.frame - b.frame : b.frame - a.frame;
+        return distance <= frameTolerance && a.status == b.status && a.data1 == b.data1 && a.data2 == b.data2;
+    };
     size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+    while (at < expected.size() && at < actual.size() && same(expected[at], actual[at]))
         ++at;
     if (at == expected.size() && at == actual.size())
         return {};
 
     std::ostringstream out;
-    out << what << ": rotanova-render wrote " << expected.size() << " events, the host got " << actual.size()
+    out << what;
+    if (frameTolerance > 0)
+        out << " (frames within " << frameTolerance << ")";
+    out << ": rotanova-render wrote " << expected.size() << " events, the host got " << actual.size()
         << "; first difference at event #" << at << ": expected ";
     out << (at < expected.size() ? describe(expected[at]) : std::string("no more events"));
     out << ", got " << (at < actual.size() ? describe(actual[at]) : std::string("no more events"));

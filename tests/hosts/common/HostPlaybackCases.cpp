@@ -63,6 +63,20 @@ std::unique_ptr<HostedPlugin> HostPlayback::activatedPlugin(double rate, uint32_
     return plugin;
 }
 
+int64_t HostPlayback::frameTolerance(const PlaybackSettings& settings, int64_t frames) const
+{
+    if (!GetParam().barBeatIsFloat)
+        return 0;
+    const double beatsPerFrame = settings.tempo / (60.0 * settings.sampleRate);
+    for (int64_t start = 0; start < frames; start += settings.block) {
+        const double beat = settings.startBeat + start * beatsPerFrame;
+        const double barBeat = beat - std::floor(beat / 4.0) * 4.0;
+        if (static_cast<double>(static_cast<float>(barBeat)) != barBeat)
+            return 1;
+    }
+    return 0;
+}
+
 TEST_P(HostPlayback, DefaultDocumentPlaysOneBarAsRendered)
 {
     auto plugin = activatedPlugin();
@@ -76,7 +90,8 @@ TEST_P(HostPlayback, DefaultDocumentPlaysOneBarAsRendered)
     const std::vector<MidiEventLine> expected = rendered(request);
     ASSERT_FALSE(expected.empty()) << "rotanova-render played nothing for the default document";
     const std::string difference
-        = compareEvents(std::string(GetParam().name) + ", default document, one bar", expected, playback.events());
+        = compareEvents(std::string(GetParam().name) + ", default document, one bar", expected, playback.events(),
+                        frameTolerance(request.settings, playback.elapsedFrames()));
     EXPECT_TRUE(difference.empty()) << difference;
 }
 
@@ -91,24 +106,30 @@ struct DocumentCase {
 
 // Documents without random choices (chance 1, humanize 0, no velocity or accent
 // ranges, octave 0), so the plug-in's own seed cannot matter.
+// The first of each pair starts every block on a bar position that a float
+// holds exactly; the second does not.
 const DocumentCase kDocumentCases[] = {
-    {"busy-rings.txt", 120.0, 48000.0, 512, 0.0, 8.0},
+    {"", 120.0, 48000.0, 375, 0.0, 2.0},
+    {"busy-rings.txt", 120.0, 48000.0, 750, 0.0, 8.0},
     {"busy-rings.txt", 97.0, 44100.0, 300, 6.0, 4.0},
-    {"melody.txt", 133.0, 48000.0, 480, 0.0, 8.0},
-    {"melody.txt", 120.0, 96000.0, 1024, 16.0, 3.0},
+    {"melody.txt", 150.0, 48000.0, 300, 0.0, 8.0},
+    {"melody.txt", 133.0, 96000.0, 1024, 16.0, 3.0},
 };
 
 TEST_P(HostPlayback, DocumentsPlayAsRendered)
 {
     for (const DocumentCase& c : kDocumentCases) {
-        SCOPED_TRACE(std::string(c.document) + " at " + std::to_string(c.tempo) + " BPM, " + std::to_string(c.rate)
+        SCOPED_TRACE(std::string(c.document[0] != '\0' ? c.document : "default") + " at " + std::to_string(c.tempo) + " BPM, " + std::to_string(c.rate)
                      + " Hz, blocks of " + std::to_string(c.block) + ", from beat " + std::to_string(c.startBeat));
         auto plugin = activatedPlugin(c.rate);
         ASSERT_NE(plugin, nullptr);
-        const std::string path = fixtureDocumentPath(c.document);
-        const std::string text = readTextFile(path);
-        ASSERT_FALSE(text.empty()) << "cannot read " << path;
-        ASSERT_TRUE(plugin->loadEngineDocument(text)) << "the host refused the state holding " << c.document;
+        const std::string document = c.document[0] != '\0' ? c.document : "the default document";
+        const std::string path = c.document[0] != '\0' ? fixtureDocumentPath(c.document) : "";
+        if (!path.empty()) {
+            const std::string text = readTextFile(path);
+            ASSERT_FALSE(text.empty()) << "cannot read " << path;
+            ASSERT_TRUE(plugin->loadEngineDocument(text)) << "the host refused the state holding " << document;
+        }
 
         RenderRequest request;
         request.documentPath = path;
@@ -118,9 +139,10 @@ TEST_P(HostPlayback, DocumentsPlayAsRendered)
         playback.stop();
 
         const std::vector<MidiEventLine> expected = rendered(request);
-        ASSERT_FALSE(expected.empty()) << "rotanova-render played nothing for " << c.document;
-        const std::string difference = compareEvents(std::string(GetParam().name) + ", " + c.document, expected,
-                                                     playback.events());
+        ASSERT_FALSE(expected.empty()) << "rotanova-render played nothing for " << document;
+        const std::string difference = compareEvents(std::string(GetParam().name) + ", " + document, expected,
+                                                     playback.events(),
+                                                     frameTolerance(request.settings, playback.elapsedFrames()));
         EXPECT_TRUE(difference.empty()) << difference;
     }
 }
@@ -204,8 +226,9 @@ TEST_P(HostPlayback, LoopFromBarFiveToBarOneReleasesAndRestarts)
     expected.insert(expected.end(), restarted.begin(), restarted.end());
     const std::string difference = compareEvents(std::string(GetParam().name)
                                                      + ", after the loop back to bar 1 (releases, then bar 1 anew)",
-                                                 expected, eventsBetween(playback.events(), jumpFrame,
-                                                                         playback.elapsedFrames()));
+                                                 expected,
+                                                 eventsBetween(playback.events(), jumpFrame, playback.elapsedFrames()),
+                                                 frameTolerance(request.settings, framesOf(settings, 1)));
     EXPECT_TRUE(difference.empty()) << difference;
 }
 
@@ -234,7 +257,8 @@ TEST_P(HostPlayback, SavedStateWithAnEditedDocumentPlaysItInANewInstance)
     playback.play(framesOf(request.settings, 2));
     playback.stop();
     const std::string difference = compareEvents(std::string(GetParam().name) + ", busy-rings.txt saved and reloaded",
-                                                 rendered(request), playback.events());
+                                                 rendered(request), playback.events(),
+                                                 frameTolerance(request.settings, playback.elapsedFrames()));
     EXPECT_TRUE(difference.empty()) << difference;
 }
 
@@ -274,8 +298,9 @@ TEST_P(HostPlayback, TextThatIsNoEngineDocumentLeavesTheDefaultPlaying)
         Playback playback(*plugin, request.settings);
         playback.play(framesOf(request.settings, 1));
         playback.stop();
-        const std::string difference = compareEvents(
-            std::string(GetParam().name) + ", default after a rejected document", expected, playback.events());
+        const std::string difference
+            = compareEvents(std::string(GetParam().name) + ", default after a rejected document", expected,
+                            playback.events(), frameTolerance(request.settings, playback.elapsedFrames()));
         EXPECT_TRUE(difference.empty()) << difference;
     }
 }

@@ -6,6 +6,7 @@
 //                            hostFormatName);
 
 #include "HostedPlugin.hpp"
+#include "Playback.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@ namespace rotanova::hosts {
 struct HostFormat {
     const char* name;
     HostedPluginFactory create;
+    // The format hands the bar position over as a 32-bit float (LV2's
+    // time:barBeat, kept as a float by the plug-in's LV2 wrapper). Where block
+    // starts are not exact in a float, a note may land one frame off.
+    bool barBeatIsFloat = false;
 };
 
 inline std::string hostFormatName(const testing::TestParamInfo<HostFormat>& info)
@@ -28,6 +33,8 @@ protected:
     // A fresh instance, activated at `rate` with blocks of at most `maxBlock`;
     // fails the test (and returns null) when the host cannot load the plug-in.
     std::unique_ptr<HostedPlugin> activatedPlugin(double rate = 48000.0, uint32_t maxBlock = 4096);
+    // 0, or 1 where this format's bar positions are not exact for these blocks.
+    int64_t frameTolerance(const PlaybackSettings& settings, int64_t frames) const;
 };
 
 } // namespace rotanova::hosts

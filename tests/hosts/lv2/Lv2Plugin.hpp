@@ -1,0 +1,91 @@
+#pragma once
+// An LV2 host for one plug-in of a bundle, through lilv: instantiates it with
+// the features it requires (URID map, options, worker), connects an atom
+// sequence for MIDI and time position in and one for MIDI out, runs blocks,
+// and saves and restores state as lilv writes it into a project (Turtle).
+
+#include "HostedPlugin.hpp"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rotanova::hosts {
+
+struct Lv2PortInfo {
+    uint32_t index = 0;
+    std::string symbol;
+    std::string name;
+    bool input = false;
+    bool control = false;
+    bool audio = false;
+    bool atom = false;
+    float minimum = 0, maximum = 0, fallback = 0;
+};
+
+class Lv2Plugin : public HostedPlugin {
+public:
+    // Loads the bundle at `bundlePath` into a world of its own and takes its only plug-in.
+    // Instantiation waits for activate(), which gives the sample rate.
+    static std::unique_ptr<Lv2Plugin> create(const std::string& bundlePath, std::string& error);
+    ~Lv2Plugin() override;
+
+    std::string uri() const;
+    std::string name() const;
+    std::vector<Lv2PortInfo> ports() const { return ports_; }
+
+    void activate(double sampleRate, uint32_t maxBlock) override;
+    bool loadEngineDocument(const std::string& documentText) override;
+    void setParameter(uint32_t index, float value) override;
+    void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) override;
+    float outputParameter(uint32_t index) const override;
+    std::string saveState() override;
+    bool loadState(const std::string& blob) override;
+
+    LV2_URID map(const char* uri);
+    const char* unmap(LV2_URID urid) const;
+
+private:
+    Lv2Plugin() = default;
+    bool load(const std::string& bundlePath, std::string& error);
+    void runWorker();
+
+    LilvWorld* world_ = nullptr;
+    const LilvPlugin* plugin_ = nullptr;
+    LilvInstance* instance_ = nullptr;
+    bool active_ = false;
+
+    // Features.
+    std::map<std::string, LV2_URID> uris_;
+    std::vector<std::string> names_;
+    LV2_URID_Map mapFeature_{};
+    LV2_URID_Unmap unmapFeature_{};
+    float sampleRate_ = 48000.0f;
+    int32_t maxBlock_ = 4096;
+    std::vector<LV2_Options_Option> options_;
+    LV2_Worker_Schedule schedule_{};
+    std::vector<std::vector<uint8_t>> workQueue_;
+    std::vector<LV2_Feature> featureStore_;
+    std::vector<const LV2_Feature*> features_;
+
+    // Ports.
+    std::vector<Lv2PortInfo> ports_;
+    std::vector<float> controls_;             // by port index
+    std::map<uint32_t, uint32_t> portOfParameter_;
+    std::vector<std::vector<float>> audio_;   // by audio output
+    std::vector<uint64_t> eventsIn_, eventsOut_; // atom sequences, 8-byte aligned
+    uint32_t eventsInPort_ = 0, eventsOutPort_ = 0;
+    friend struct Lv2HostCallbacks;
+};
+
+// Path of the built bundle: $ROTANOVA_LV2_BUNDLE, else the build's.
+std::string lv2BundlePath();
+
+} // namespace rotanova::hosts
