@@ -18,47 +18,67 @@ try {
   await page.waitForFunction(() => document.querySelectorAll('.ring-drawing path').length === 16 * 64);
   if (!(await page.locator('.controls-body').count())) await page.locator('.controls-toggle').click();
 
-  const figures = await page.evaluate(async (runs) => {
-    const median = (xs) => {
-      const s = [...xs].sort((a, b) => a - b);
-      return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-    };
+  // Each measured piece runs as one dispatched event, so the trace gives its wall time and the time the
+  // page's thread really spent on it (the second stays honest on a machine busy with other work).
+  await page.evaluate(() => {
+    const panel = document.querySelector('.editor-panel');
+    const press = () => document.querySelector('.pad.on').click();
+    document.addEventListener('bench-render', press);
+    document.addEventListener('bench-layout', () => {
+      press();
+      void panel.offsetHeight;
+    });
+    document.addEventListener('bench-playhead', (e) => window.parameterChanged(2, e.detail));
+  });
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
+  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+  await cdp.send('Tracing.start', { categories: 'devtools.timeline', transferMode: 'ReportEvents' });
+  await page.evaluate(async (runs) => {
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-    const render = [];
-    const renderLayout = [];
+    for (const type of ['bench-render', 'bench-layout']) {
+      for (let i = 0; i < runs; i++) {
+        // Pressing the selected ring's pad: an edit with nothing to record, then the whole panel rebuilt.
+        document.dispatchEvent(new Event(type));
+        await frame();
+      }
+    }
     for (let i = 0; i < runs; i++) {
-      // Pressing the selected ring's pad: an edit with nothing to record, then the whole panel rebuilt.
-      const pad = document.querySelector('.pad.on');
-      const t0 = performance.now();
-      pad.click();
-      const t1 = performance.now();
-      void document.querySelector('.editor-panel').offsetHeight;
-      const t2 = performance.now();
-      render.push(t1 - t0);
-      renderLayout.push(t2 - t0);
+      document.dispatchEvent(new CustomEvent('bench-playhead', { detail: i }));
       await frame();
     }
-    const head = [];
-    for (let i = 0; i < runs; i++) {
-      const t0 = performance.now();
-      window.parameterChanged(2, i);
-      head.push(performance.now() - t0);
-      await frame();
-    }
-    return {
-      render: median(render),
-      renderLayout: median(renderLayout),
-      playhead: median(head),
-      segments: document.querySelectorAll('.ring-drawing path').length,
-      controlsOpen: Boolean(document.querySelector('.controls-body')),
-    };
   }, RUNS);
+  await cdp.send('Tracing.end');
+  await done;
   if (pageErrors.length) throw new Error(pageErrors.join('\n'));
-  const ms = (v) => `${v.toFixed(3)} ms`;
-  console.log(`editor benchmark: ${figures.segments} segments, Controls ${figures.controlsOpen ? 'open' : 'folded'}, median of ${RUNS}`);
-  console.log(`  renderEuclidPanel (script)          ${ms(figures.render)}   goal < 8 ms`);
-  console.log(`  renderEuclidPanel + style/layout    ${ms(figures.renderLayout)}`);
-  console.log(`  playhead update, one step           ${ms(figures.playhead)}   goal < 1 ms`);
+
+  const median = (xs) => {
+    const v = [...xs].sort((a, b) => a - b);
+    return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+  };
+  const of = (type) => events.filter((e) => e.name === 'EventDispatch' && e.ph === 'X' && e.args?.data?.type === type);
+  const segments = await page.locator('.ring-drawing path').count();
+  const controls = await page.locator('.controls-body').count();
+  console.log(`editor benchmark: ${segments} segments, Controls ${controls ? 'open' : 'folded'}, median of ${RUNS} runs`);
+  console.log('                                     wall        thread CPU');
+  const row = (label, type, goal) => {
+    const list = of(type);
+    if (list.length !== RUNS) throw new Error(`${type}: ${list.length} traced runs`);
+    const wall = median(list.map((e) => e.dur / 1000));
+    const cpu = median(list.map((e) => (e.tdur ?? e.dur) / 1000));
+    console.log(`  ${label.padEnd(34)} ${wall.toFixed(3).padStart(8)} ms ${cpu.toFixed(3).padStart(8)} ms   ${goal}`);
+  };
+  row('renderEuclidPanel', 'bench-render', 'goal < 8 ms');
+  row('renderEuclidPanel + style/layout', 'bench-layout', '');
+  row('playhead update, one step', 'bench-playhead', 'goal < 1 ms');
+  // Where the forced style and layout time goes, inside the runs above.
+  for (const name of ['UpdateLayoutTree', 'Layout']) {
+    const cpu = of('bench-layout').map((run) => events
+      .filter((e) => e.name === name && e.ph === 'X' && e.ts >= run.ts && e.ts <= run.ts + run.dur)
+      .reduce((sum, e) => sum + (e.tdur ?? e.dur) / 1000, 0));
+    console.log(`    of which ${name.padEnd(25)} ${''.padStart(11)} ${median(cpu).toFixed(3).padStart(8)} ms`);
+  }
 } finally {
   await browser.close();
 }
