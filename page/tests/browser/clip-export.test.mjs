@@ -20,7 +20,7 @@ async function open(options = {}) {
   return opened;
 }
 
-const toast = (page) => page.locator('.wk-toast').innerText();
+const toast = (page) => page.locator('.wk-toast').textContent();
 const waitToast = (page, text) => page.waitForFunction((t) => document.querySelector('.wk-toast')?.textContent === t, text);
 
 // The clip files the page has posted so far: { kind, name, bytes }.

@@ -20,7 +20,7 @@ async function open(options = {}) {
 }
 
 const label = (page) => page.locator('.preset-button').innerText();
-const toast = (page) => page.locator('.wk-toast').innerText();
+const toast = (page) => page.locator('.wk-toast').textContent();
 const menuItems = (page) => page.locator('.wk-menu:not([hidden]) .wk-menu-item').allTextContents();
 const chooseMenu = (page, text) => page.locator('.wk-menu:not([hidden]) .wk-menu-item', { hasText: text }).first().click();
 const ringRows = (page) =>
