@@ -1,7 +1,7 @@
 // The card's sliders and actions, and the melodic ring set, in Chromium against the bundled page.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage } from '../support/browser.mjs';
+import { launchBrowser, openEditor, engineDoc, ringLines, item } from './editor-support.mjs';
 
 let browser;
 before(async () => {
@@ -11,19 +11,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function open(options = {}) {
-  const opened = await openPage(browser, options);
-  await opened.page.waitForFunction(() => window.__fakeNative && window.__fakeNative.pageReady);
-  await opened.page.waitForSelector('.ring-drawing g.ring-band');
-  return opened;
-}
-
-async function lastRingLines(page) {
-  await page.waitForTimeout(200);
-  const docs = await page.evaluate(() => window.__fakeNative.engineDocuments());
-  return (docs.at(-1) || '').split('\n').filter((l) => l.startsWith('ring '));
-}
-const item = (line, key) => (line.match(new RegExp(`(?:^| )${key}=([^ ]*)`)) || [])[1];
+const open = (options) => openEditor(browser, options);
 
 // Moves a range input through the given positions and releases it, as a pointer drag does.
 function slide(page, selector, positions) {
@@ -53,17 +41,16 @@ test('sliders apply while moving and commit once on release', async () => {
   await slide(page, `${nudge} input`, [30, 20, -10]);
   assert.equal(await page.locator(`${nudge} output`).innerText(), '-10%');
   assert.equal(await page.locator('.undo-btn').isEnabled(), true);
-  assert.equal(item((await lastRingLines(page))[0], 'nudge'), '-0.05');
+  assert.equal(item(ringLines(await engineDoc(page, { ring: 0, items: { nudge: -0.05 } }))[0], 'nudge'), '-0.05');
   await page.locator('.undo-btn').click();
   assert.equal(await page.locator(`${nudge} input`).inputValue(), '0', 'the whole move was one entry');
   assert.equal(await page.locator('.undo-btn').isEnabled(), false);
 
   await slide(page, '[data-slider="Humanize"] input', [100]);
-  assert.equal(item((await lastRingLines(page))[0], 'humanize'), '0.25', 'a slider runs up to its setting\'s top');
+  const doc = await engineDoc(page, { ring: 0, items: { humanize: 0.25 } });
+  assert.equal(item(ringLines(doc)[0], 'humanize'), '0.25', 'a slider runs up to its setting\'s top');
   await slide(page, '[data-slider="Swing"] input', [50]);
-  await page.waitForTimeout(200);
-  const doc = (await page.evaluate(() => window.__fakeNative.engineDocuments())).at(-1).split('\n');
-  assert.ok(doc.includes('swing 0.25'), 'swing 0..0.5');
+  assert.ok((await engineDoc(page, { line: 'swing 0.25' })).includes('swing 0.25'), 'swing 0..0.5');
   await page.context().close();
 });
 
@@ -76,13 +63,13 @@ test('Range adds a second thumb from the current value and takes it away again',
   assert.equal(await vel.locator('output').innerText(), '70–100%');
   assert.equal(await vel.getAttribute('title'), 'how hard the hits play: each hit gets a value between the two, at random');
   assert.equal(await vel.locator('.range-btn').getAttribute('title'), 'back to one value');
-  let ring = (await lastRingLines(page))[0];
+  let ring = ringLines(await engineDoc(page, { ring: 0, items: { velocityTo: 1 } }))[0];
   assert.deepEqual([item(ring, 'velocity'), item(ring, 'velocityTo')], ['0.7', '1']);
   await slide(page, '[data-slider="Velocity"] input.thumb-b', [40]);
   assert.equal(await vel.locator('output').innerText(), '40–70%', 'crossed thumbs show low to high');
   await vel.locator('.range-btn').click();
   assert.equal(await vel.locator('input').count(), 1);
-  ring = (await lastRingLines(page))[0];
+  ring = ringLines(await engineDoc(page, { ring: 0, items: { velocityTo: '-' } }))[0];
   assert.deepEqual([item(ring, 'velocity'), item(ring, 'velocityTo')], ['0.7', '-']);
   // Accent near 0: the lower thumb stops at 0.
   await page.locator('[data-slider="Accent"] .range-btn').click();
@@ -167,7 +154,7 @@ test('a stored window setting with broken rings still shows a working editor', a
     },
   });
   const { page, pageErrors } = await open({ ui });
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => document.querySelector('.ring-row[data-ring="2"] .ring-hs')?.textContent === '3 / 8');
   assert.deepEqual(pageErrors, []);
   assert.equal(await page.locator('.ring-row').count(), 16);
   assert.equal(await page.locator('.ring-row[data-ring="0"] .ring-hs').innerText(), '0 / 64', 'shown within range');

@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchBrowser, openPage, decodeState } from '../support/browser.mjs';
+import { decodeState } from '../support/browser.mjs';
+import { launchBrowser, openEditor, engineDoc, ringLines, item } from './editor-support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = resolve(here, '../../test-artifacts');
@@ -17,32 +18,13 @@ after(async () => {
   await browser?.close();
 });
 
-async function open(options = {}) {
-  const opened = await openPage(browser, options);
-  const { page } = opened;
-  await page.waitForFunction(() => window.__fakeNative && window.__fakeNative.pageReady);
-  await page.waitForSelector('.ring-drawing g.ring-band');
-  return opened;
-}
+const open = (options) => openEditor(browser, options);
 
 const hitsValue = (page) => page.locator('[data-stepper="Hits"] .stepper-value').innerText();
 const stepperValue = (page, name) => page.locator(`[data-stepper="${name}"] .stepper-value`).innerText();
 const stepperButton = (page, name, which) => page.locator(`[data-stepper="${name}"] .stepper-btn`).nth(which === '‹' ? 0 : 1);
 const undoEnabled = (page) => page.locator('.undo-btn').isEnabled();
 const redoEnabled = (page) => page.locator('.redo-btn').isEnabled();
-
-// The engine documents the page has sent so far, newest last, as lines.
-async function engineDocs(page) {
-  const docs = await page.evaluate(() => window.__fakeNative.engineDocuments());
-  return docs.map((d) => d.split('\n'));
-}
-async function lastEngineDoc(page) {
-  await page.waitForTimeout(200); // the sync runs 120 ms after the last edit
-  const docs = await engineDocs(page);
-  return docs.at(-1) || [];
-}
-const ringLines = (doc) => doc.filter((l) => l.startsWith('ring '));
-const item = (line, key) => (line.match(new RegExp(`(?:^| )${key}=([^ ]*)`)) || [])[1];
 
 // Reads each ring's outer and inner radius back from the drawn path of its first segment.
 async function drawnRadii(page) {
@@ -117,7 +99,7 @@ test('a Hits stepper dragged up 35 px from 4 gives 8, as one undo entry', async 
   await page.mouse.up();
   assert.equal(await hitsValue(page), '8');
   assert.equal(await undoEnabled(page), true);
-  const doc = await lastEngineDoc(page);
+  const doc = await engineDoc(page, { ring: 0, items: { hits: 8 } });
   assert.equal(item(ringLines(doc)[0], 'hits'), '8');
   await page.locator('.undo-btn').click();
   assert.equal(await hitsValue(page), '4');
@@ -155,7 +137,7 @@ test('steps below the hits and rotation clamp both; rotation turns a step list',
   assert.equal(await stepperButton(page, 'Steps', '‹').isEnabled(), true);
   await stepperButton(page, 'Steps', '‹').click();
   assert.equal(await stepperButton(page, 'Steps', '‹').isEnabled(), false, 'no fewer than 2 steps');
-  const line = ringLines(await lastEngineDoc(page))[0];
+  const line = ringLines(await engineDoc(page, { ring: 0, items: { steps: 2 } }))[0];
   assert.deepEqual([item(line, 'steps'), item(line, 'hits'), item(line, 'rotation')], ['2', '2', '1']);
   await page.context().close();
 });
@@ -169,7 +151,7 @@ test('mute and solo toggles flip the ring without selecting it and reach the plu
   assert.equal(await page.locator('.ring-drawing g.ring-band[data-ring="2"]').getAttribute('opacity'), '0.3');
   await page.locator('.ring-row[data-ring="6"] .tgl-soloed').click();
   await page.locator('.card .tgl-soloed').click();
-  const doc = await lastEngineDoc(page);
+  const doc = await engineDoc(page, { ring: 0, items: { soloed: 1 } });
   const rings = ringLines(doc);
   assert.equal(item(rings[2], 'muted'), '1');
   assert.equal(item(rings[6], 'soloed'), '1');
@@ -185,7 +167,7 @@ test('each edit reaches the plug-in as its parameter in a gesture, then the engi
   const { page } = await open();
   await page.evaluate(() => { window.__fakeNative.log.length = 0; });
   await stepperButton(page, 'Hits', '›').click();
-  await page.waitForTimeout(250);
+  await engineDoc(page, { ring: 0, items: { hits: 5 } });
   const log = await page.evaluate(() => window.__fakeNative.log);
   const kinds = log.map((e) => (e.type === 'setstate' ? `setstate ${e.key}` : e.type === 'plugin' ? 'plugin' : `${e.type} ${e.index}`));
   const first = kinds.indexOf('editparam 4');
@@ -203,13 +185,12 @@ test('each edit reaches the plug-in as its parameter in a gesture, then the engi
 test('the Note select swaps the notes of pads and rings together', async () => {
   const { page } = await open();
   await page.locator('[data-select="Note"]').selectOption('38');
-  await page.waitForTimeout(50);
   assert.equal(await page.locator('.pad[data-ring="0"]').innerText(), 'Kick');
   assert.equal(await page.locator('.pad[data-ring="2"]').innerText(), 'Snare');
   assert.equal(await page.locator('[data-select="Note"]').inputValue(), '38');
   await page.locator('.ring-row[data-ring="2"]').click();
   assert.equal(await page.locator('[data-select="Note"]').inputValue(), '36', 'the Snare ring took the old note');
-  const rings = ringLines(await lastEngineDoc(page));
+  const rings = ringLines(await engineDoc(page, { ring: 2, items: { note: 36 } }));
   assert.deepEqual([item(rings[0], 'note'), item(rings[2], 'note')], ['38', '36']);
   assert.deepEqual([item(rings[0], 'hits'), item(rings[2], 'hits')], ['4', '2'], 'the rhythms stay with their sounds');
   const ui = JSON.parse((await page.evaluate(() => window.__fakeNative.uiDocuments())).at(-1));
@@ -236,12 +217,13 @@ test('undo and redo walk the edits back and forth, and a new edit drops the redo
   assert.equal(await undoEnabled(page), false);
   await page.locator('.redo-btn').click();
   assert.equal(await page.locator('.ring-row[data-ring="0"] .ring-hs').innerText(), '5 / 16');
-  const rings = ringLines(await lastEngineDoc(page));
+  const rings = ringLines(await engineDoc(page, { ring: 0, items: { hits: 5 } }));
   assert.equal(item(rings[0], 'hits'), '5', 'an undo or redo is sent like an edit');
   await stepperButton(page, 'Hits', '›').click(); // ring 3 now
   assert.equal(await redoEnabled(page), false);
   // A change from the host is not recorded: undo goes back to the state before the last page edit.
-  await page.waitForTimeout(800); // past the glue's echo window for what the page just sent
+  await engineDoc(page, { ring: 3, items: { hits: 1 } });
+  await page.waitForTimeout(800); // the glue ignores the host's echo of what the page sent within 700 ms
   await page.evaluate(() => window.__fakeNative.hostParameter(4, 9));
   await page.waitForFunction(() => document.querySelector('.ring-row[data-ring="0"] .ring-hs').textContent === '9 / 16');
   await page.locator('.undo-btn').click();
@@ -269,7 +251,7 @@ test('a length chip pressed while recording writes the beat that plays; the show
   await native('hostParameter', 2, 64 + 22); // beat 21, in bank 2
   await page.waitForFunction(() => document.querySelector('.bank-btn.on')?.textContent === '2');
   await page.locator('.chip[data-chip="4"]').click();
-  const doc = await lastEngineDoc(page);
+  const doc = await engineDoc(page, { line: 'lengths banks=2 seq=0,0,0,0,0,0,0,0,0,8,0,0,0,0,0,0,0,0,0,0,0,4' });
   const lengths = doc.find((l) => l.startsWith('lengths '));
   assert.equal(lengths, 'lengths banks=2 seq=0,0,0,0,0,0,0,0,0,8,0,0,0,0,0,0,0,0,0,0,0,4');
   assert.ok(doc.includes('minSteps 128'), 'the engine plays every bank while recording');
