@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The JACK standalone in a JACK session of its own: a dummy JACK server, the
+# standalone under a virtual display (its editor needs one), the transport run
+# for one bar by a recording client, the recording held against rotanova-render.
+#
+#   run-jack-host-test.sh STANDALONE RECORDER COMPARE RENDER SCRATCH_DIR
+set -uo pipefail
+
+standalone=${1:?usage: run-jack-host-test.sh STANDALONE RECORDER COMPARE RENDER SCRATCH_DIR}
+recorder=${2:?}
+compare=${3:?}
+render=${4:?}
+scratch=${5:?}
+
+rate=48000
+period=480 # one bar at 120 BPM is 200 periods, so the transport stops where the render does
+bar_frames=96000
+
+for tool in jackd Xvfb; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "FAIL: $tool is not installed (Debian packages jackd2 and xvfb)"
+        exit 1
+    fi
+done
+
+work=$(mktemp -d "$scratch/jack-XXXXXX")
+server="rotanova-hosts-$$"
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+}
+trap cleanup EXIT
+
+show_logs() {
+    local log
+    for log in "$work"/*.log; do
+        echo "---- $(basename "$log")"
+        tail -n 30 "$log"
+    done
+}
+
+# A server that only this test uses, found through JACK_DEFAULT_SERVER.
+export JACK_DEFAULT_SERVER=$server
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -n "$server" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
+pids+=($!)
+
+# A display of its own for the standalone's editor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "FAIL: Xvfb did not start"
+    show_logs
+    exit 1
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# The server is up once a client can connect.
+for _ in $(seq 100); do
+    jack_lsp >/dev/null 2>&1 && break
+    sleep 0.1
+done
+if ! jack_lsp >/dev/null 2>&1; then
+    echo "FAIL: the dummy JACK server did not start"
+    show_logs
+    exit 1
+fi
+
+"$standalone" >"$work/standalone.log" 2>&1 &
+pids+=($!)
+
+if ! "$recorder" --source Rotanova:midi-out --frames "$bar_frames" --out "$work/recorded.events" --timeout 60 \
+    >"$work/recorder.log" 2>&1; then
+    echo "FAIL: recording the standalone's MIDI output failed"
+    show_logs
+    exit 1
+fi
+
+if ! "$render" --bars 1 --tempo 120 --rate "$rate" --block "$period" --seed 1 --events "$work/expected.events" \
+    >"$work/render.log" 2>&1; then
+    echo "FAIL: rotanova-render failed"
+    show_logs
+    exit 1
+fi
+
+if ! "$compare" "JACK standalone, default document, one bar at 120 BPM" "$work/expected.events" \
+    "$work/recorded.events"; then
+    exit 1
+fi
+rm -rf "$work"
