@@ -44,6 +44,17 @@ void NoteScheduler::reset() noexcept
     melody_.cycle = -1;
 }
 
+void NoteScheduler::stopFollowing() noexcept
+{
+    active_ = false;
+    lastEnd_ = 0.0;
+    acceptFrom_ = 0.0;
+    nextStep_ = 0;
+    currentStep_ = -1;
+    pendingCount_ = 0;
+    melody_.cycle = -1;
+}
+
 uint32_t NoteScheduler::releaseAllNotes(OutputEvent* events, uint32_t count, uint32_t capacity) noexcept
 {
     if (soundingCount_ == 0)

@@ -50,6 +50,10 @@ public:
     // Inactive, nothing pending, nothing sounding, no current step.
     void reset() noexcept;
 
+    // For a re-activation: inactive, nothing pending, no current step, but the keys
+    // that still sound stay marked, so the next block (running or stopped) ends them.
+    void stopFollowing() noexcept;
+
     // Turns one block of transport into output events (written from `events[0]`,
     // at most `capacity`) and returns their number, in frame order.
     uint32_t scheduleBlock(const EngineState& state, const TransportInfo& transport, uint32_t& randomState,

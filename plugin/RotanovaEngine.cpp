@@ -259,7 +259,9 @@ std::string RotanovaEngine::getState(const char* key) const
 
 void RotanovaEngine::activate()
 {
-    scheduler_.reset();
+    // Hosts re-activate while notes sound (a new block size, say); those notes end
+    // in the next block instead of being forgotten and left hanging.
+    scheduler_.stopFollowing();
     previewBeat_ = 0.0;
 }
 

@@ -43,7 +43,7 @@ public:
     void setState(const char* key, const char* value);
     std::string getState(const char* key) const;
 
-    // Resets the note scheduler; sends nothing.
+    // Resets the note scheduler; sends nothing (notes that still sound end in the next block).
     void activate();
 
     // The run callback after the silence (Part 1.3, steps 2 to 10): takes over new

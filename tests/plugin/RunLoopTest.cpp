@@ -214,7 +214,7 @@ TEST(HostPosition, BeatTypeAndMissingBarBeatTick)
     }
 }
 
-TEST(Activation, ResetsTheSchedulerAndSendsNothing)
+TEST(Activation, ResetsTheSchedulerAndTheNextBlockEndsWhatStillSounded)
 {
     Ring ring = makeRing(48, 1, 16);
     ring.length = 16;
@@ -225,6 +225,8 @@ TEST(Activation, ResetsTheSchedulerAndSendsNothing)
     engine->activate();
     EXPECT_FALSE(engine->scheduler().active());
     EXPECT_EQ(engine->scheduler().pendingCount(), 0u);
+    // Activation itself sends nothing; the note it interrupted must not hang.
+    EXPECT_EQ(ours(runBlock(*engine, hostStopped(), 64)), (std::vector<Midi>{{0, 0x80, 48, 0}}));
     EXPECT_TRUE(runBlock(*engine, hostStopped(), 64).empty());
 }
 
