@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace rotanova::test {
@@ -122,6 +123,8 @@ struct HostCase {
     std::function<Block(int)> block;
     bool mustPlay; // whether the case is sane enough that notes must come out
 };
+
+void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
 
 class HostMisbehaviour : public ::testing::TestWithParam<HostCase> {};
 
@@ -272,10 +275,28 @@ TEST(HostMisbehaviourActivation, ReactivationWhileNotesSoundStillEndsThemByTheNe
     ASSERT_GT(stream.sounding.count(), 0) << "the fixture must leave notes sounding";
     stream.engine->activate();
     stream.engine->activate();
-    for (int i = 0; i < 10; ++i)
-        stream.run(steadyBlocks(256)(100 + i));
     stream.stop();
     EXPECT_EQ(stream.sounding.count(), 0);
+}
+
+TEST(HostMisbehaviourActivation, ReactivationWhilePlayingEndsTheOldNotesInTheNextBlock)
+{
+    PlayedStream stream;
+    for (int i = 0; i < 40; ++i)
+        stream.run(steadyBlocks(256)(i));
+    const int before = stream.sounding.count();
+    ASSERT_GT(before, 0);
+    stream.engine->activate();
+    Block next = steadyBlocks(256)(40);
+    const uint32_t count = stream.engine->prepareBlock(next.time, next.sampleRate, next.frames);
+    stream.engine->finishBlock();
+    int offsAtFrameZero = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const OutputEvent& e = stream.engine->outputEvents()[i];
+        if ((e.status & 0xF0) == 0x80 && e.frame == 0)
+            ++offsAtFrameZero;
+    }
+    EXPECT_GE(offsAtFrameZero, before);
 }
 
 TEST(HostMisbehaviourActivation, ActivationTwiceBeforeTheFirstBlockPlaysNormally)

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,8 @@ struct StressCase {
     int writers;
     int readers;
 };
+
+void PrintTo(const StressCase& c, std::ostream* out) { *out << c.name; }
 
 class StateHandOverStress : public ::testing::TestWithParam<StressCase> {};
 
