@@ -1,0 +1,191 @@
+// The cost of the run callback at 48 kHz for 32-, 64- and 512-frame blocks, for the
+// default groove and for a worst case, as nanoseconds per block and as the
+// real-time factor (audio time processed / CPU time); and the cost of the work a
+// host triggers off the audio thread: one takeOverState with a new document
+// pending, and parsing and writing the default document.
+//
+// Goals: worst case at 64-frame blocks at least 1,000 times faster than real time;
+// the default groove at least 20,000 times.
+
+#include "Base64.hpp"
+#include "DefaultEngineDocument.hpp"
+#include "EngineDocument.hpp"
+#include "RotanovaEngine.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace rotanova;
+
+constexpr double kSampleRate = 48000.0;
+
+// Sixteen rings of 64 steps with 64 hits, ratchet 4, humanize, velocity and accent
+// ranges, octave jumps, a shared length sequence; played at 300 BPM.
+std::unique_ptr<EngineState> worstCase()
+{
+    auto state = std::make_unique<EngineState>();
+    state->drum = 0;
+    state->swing = 0.2;
+    state->lengths.banks = 8;
+    state->lengths.count = 128;
+    for (int b = 0; b < 128; b += 3)
+        state->lengths.seq[b] = static_cast<int16_t>(5 + b % 60);
+    state->ringCount = kMaxRings;
+    for (int r = 0; r < kMaxRings; ++r) {
+        Ring& ring = state->rings[r];
+        ring.note = 30 + 4 * r;
+        ring.hits = 64;
+        ring.steps = 64;
+        ring.rotation = r;
+        ring.ratchet = 4;
+        ring.humanize = 0.25;
+        ring.velocity = 0.3;
+        ring.velocityTo = 1.0;
+        ring.accent = 0.1;
+        ring.accentTo = 0.6;
+        ring.octave = 0.5;
+        ring.length = 8;
+    }
+    return state;
+}
+
+HostTime hostAt(double beat, double tempo)
+{
+    HostTime time;
+    time.playing = true;
+    time.bbtValid = true;
+    const double whole = std::floor(beat);
+    const auto index = static_cast<int64_t>(whole);
+    time.bar = static_cast<int32_t>(index / 4 + 1);
+    time.beat = static_cast<int32_t>(index % 4 + 1);
+    time.tick = (beat - whole) * 1920.0;
+    time.ticksPerBeat = 1920.0;
+    time.beatsPerMinute = tempo;
+    return time;
+}
+
+struct NoIncoming {
+    uint32_t frame;
+};
+
+void runCallback(benchmark::State& bench, const EngineState* state, double tempo, const char* goal)
+{
+    const auto frames = static_cast<uint32_t>(bench.range(0));
+    auto engine = std::make_unique<RotanovaEngine>();
+    if (state != nullptr)
+        engine->setState("engine", base64Encode(writeEngineDocument(*state)).c_str());
+    engine->setRandomState(1);
+    engine->activate();
+    const double beatsPerBlock = frames * tempo / (60.0 * kSampleRate);
+    uint64_t block = 0;
+    uint64_t events = 0;
+    for (auto _ : bench) {
+        engine->run(hostAt(static_cast<double>(block) * beatsPerBlock, tempo), kSampleRate, frames,
+                    static_cast<const NoIncoming*>(nullptr), 0, [](const NoIncoming&) {},
+                    [&events](const OutputEvent&) { ++events; });
+        ++block;
+    }
+    benchmark::DoNotOptimize(events);
+    // Audio seconds per CPU second: the real-time factor.
+    bench.counters["realtime_x"] =
+        benchmark::Counter(frames / kSampleRate, benchmark::Counter::kIsIterationInvariantRate);
+    bench.counters["events_per_block"] =
+        benchmark::Counter(static_cast<double>(events), benchmark::Counter::kAvgIterations);
+    bench.SetLabel(goal);
+}
+
+void BM_RunCallback_DefaultGroove(benchmark::State& bench)
+{
+    runCallback(bench, nullptr, 120.0, "goal: realtime_x >= 20000 (at 64 frames)");
+}
+
+void BM_RunCallback_WorstCase(benchmark::State& bench)
+{
+    const auto state = worstCase();
+    runCallback(bench, state.get(), 300.0, "goal: realtime_x >= 1000 (at 64 frames)");
+}
+
+BENCHMARK(BM_RunCallback_DefaultGroove)->Arg(32)->Arg(64)->Arg(512)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_RunCallback_WorstCase)->Arg(32)->Arg(64)->Arg(512)->Unit(benchmark::kNanosecond);
+
+// One takeOverState with a new document pending: the copy into the live state and
+// the refresh of the parameter values. Only that call is timed.
+void BM_TakeOverStateWithNewDocument(benchmark::State& bench)
+{
+    auto engine = std::make_unique<RotanovaEngine>();
+    const std::string document = base64Encode(writeEngineDocument(*worstCase()));
+    for (auto _ : bench) {
+        engine->setState("engine", document.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        engine->takeOverState();
+        const auto end = std::chrono::steady_clock::now();
+        bench.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+// A fixed count: each iteration also parses a document (untimed), which would
+// otherwise make the run last minutes.
+BENCHMARK(BM_TakeOverStateWithNewDocument)->UseManualTime()->Iterations(20000)->Unit(benchmark::kNanosecond);
+
+// Parsing plus writing the default document, and each alone; and the full state
+// write and read of "engine" (with base64) as a host saving or loading a project
+// calls them for every instance.
+void BM_ParsePlusWriteDefaultDocument(benchmark::State& bench)
+{
+    auto state = std::make_unique<EngineState>();
+    for (auto _ : bench) {
+        parseEngineDocument(defaultEngineDocument, *state);
+        std::string text = writeEngineDocument(*state);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_ParsePlusWriteDefaultDocument)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseDefaultDocument(benchmark::State& bench)
+{
+    auto state = std::make_unique<EngineState>();
+    for (auto _ : bench) {
+        parseEngineDocument(defaultEngineDocument, *state);
+        benchmark::DoNotOptimize(state.get());
+    }
+}
+BENCHMARK(BM_ParseDefaultDocument)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteDefaultDocument(benchmark::State& bench)
+{
+    auto state = std::make_unique<EngineState>();
+    parseEngineDocument(defaultEngineDocument, *state);
+    for (auto _ : bench) {
+        std::string text = writeEngineDocument(*state);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_WriteDefaultDocument)->Unit(benchmark::kMicrosecond);
+
+void BM_StateWriteEngineDefault(benchmark::State& bench)
+{
+    auto engine = std::make_unique<RotanovaEngine>();
+    const std::string value = base64Encode(std::string(defaultEngineDocument));
+    for (auto _ : bench)
+        engine->setState("engine", value.c_str());
+}
+BENCHMARK(BM_StateWriteEngineDefault)->Unit(benchmark::kMicrosecond);
+
+void BM_StateReadEngineDefault(benchmark::State& bench)
+{
+    auto engine = std::make_unique<RotanovaEngine>();
+    for (auto _ : bench) {
+        std::string value = engine->getState("engine");
+        benchmark::DoNotOptimize(value.data());
+    }
+}
+BENCHMARK(BM_StateReadEngineDefault)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
