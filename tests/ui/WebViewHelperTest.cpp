@@ -94,8 +94,9 @@ protected:
         parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 640, 480, 0, 0, 0);
         XMapWindow(display_, parent_);
         XSync(display_, False);
-        char folder[] = "/tmp/rotanova-helper-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
+        const char* base = std::getenv("TMPDIR");
+        std::string folder = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/rotanova-helper-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(&folder[0]), nullptr);
         folder_ = folder;
         trace_ = folder_ + "/trace.txt";
     }
