@@ -130,7 +130,7 @@ bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexce
                 return ownPatternHit(ring, i);
             int64_t n = ring.hits;
             if (state.stepsPerBar < g)
-                n = static_cast<int64_t>(std::floor(static_cast<double>(state.stepsPerBar) * ring.hits / g + 0.5));
+                n = static_cast<int64_t>(std::floor(static_cast<double>(state.stepsPerBar) * ring.hits / static_cast<double>(g) + 0.5));
             n = std::min(n, m);
             return euclideanHit(i, m, n, ring.rotation);
         }
