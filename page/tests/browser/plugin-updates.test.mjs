@@ -21,7 +21,11 @@ async function open(versions) {
 }
 
 const list = (...versions) => ({ rotanova: { name: "Rotanova", versions } });
-const opens = (page) => page.evaluate(() => window.__fakeNative.opens);
+// The plug-in handles "plugin" messages on its next idle tick.
+const opens = async (page) => {
+  await page.waitForTimeout(100);
+  return page.evaluate(() => window.__fakeNative.opens);
+};
 const dialog = (page) => page.locator(".wk-dialog");
 
 describe("version button", () => {
