@@ -171,7 +171,7 @@ describe("toast", () => {
     await page.evaluate(() => window.kit.showToast("first"));
     await page.clock.runFor(2000);
     await page.evaluate(() => window.kit.showToast("second"));
-    assert.equal(await toast.innerText(), "second");
+    assert.equal(await toast.textContent(), "second");
     await page.clock.runFor(3000);
     assert.match(await toast.getAttribute("class"), /wk-show/);
     await page.clock.runFor(600);

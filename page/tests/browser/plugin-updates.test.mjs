@@ -90,7 +90,8 @@ describe("version button", () => {
     assert.match(await dialog(page).locator(".pu-choice").first().innerText(), /^0\.2\.1 \(newest, installed\)/);
     assert.equal(await dialog(page).locator('input[name="Versions"]:checked').count(), 0);
     await dialog(page).getByRole("button", { name: "Download" }).click();
-    assert.equal(await page.locator(".wk-toast").innerText(), "Pick a version first.");
+    assert.equal(await page.locator(".wk-toast").textContent(), "Pick a version first.");
+    assert.match(await page.locator(".wk-toast").getAttribute("class"), /wk-show/);
     assert.deepEqual(await opens(page), []);
     await button.click();
     await dialog(page).locator(".pu-choice").nth(1).click();
