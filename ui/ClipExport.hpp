@@ -3,6 +3,7 @@
 // "Rotanova Drag" in the temporary folder (to be dragged onto a track) or into
 // "Rotanova Clips" under Documents.
 
+#include <cstddef>
 #include <string>
 
 namespace rotanova {
@@ -10,9 +11,13 @@ namespace rotanova {
 constexpr char kDragFolderName[] = "Rotanova Drag";
 constexpr char kClipsFolderName[] = "Rotanova Clips";
 
-// True for a name the page may not use: empty, or holding a path or shell-reserved
-// character (double quote * / : < > ? backslash |) or a control character (a NUL would
-// cut the name short at the system's boundary).
+// Longest name accepted: file systems allow 255 bytes, and a numbered name adds " 1000".
+constexpr std::size_t kMaxClipNameBytes = 200;
+
+// True for a name the page may not use: empty or longer than kMaxClipNameBytes, holding
+// a path or shell-reserved character (double quote * / : < > ? backslash |) or a control
+// character (a NUL would cut the name short at the system's boundary), made of dots
+// only, ending in a dot or blank, or a Windows device name (CON, NUL, COM1 ...).
 bool clipNameForbidden(const std::string& name);
 
 // Writes into "Rotanova Drag" and returns the file's path, or empty on failure.

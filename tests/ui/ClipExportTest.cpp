@@ -24,7 +24,6 @@ TEST(ClipFileNames, SecondAndLaterFilesOfOneNameGetANumberBeforeTheExtension)
         {"clip", "clip 2", "clip 3"},
         {".mid", " 2.mid", " 3.mid"},
         {"my.song.mid", "my.song 2.mid", "my.song 3.mid"},
-        {"trailing.", "trailing 2.", "trailing 3."},
     };
     for (const Case& c : cases) {
         TemporaryFolder folder;
@@ -71,6 +70,8 @@ TEST(ClipFiles, ForbiddenNamesWriteNothing)
     const std::string forbidden[] = {
         "",         "a\"b.mid", "a*b.mid", "../up.mid", "a/b.mid", "c:clip.mid", "a<b.mid", "a>b.mid",
         "what?.mid", "back\\slash.mid", "bar|.mid", std::string("nul\0.mid", 8), "line\nfeed.mid", "tab\t.mid",
+        ".", "..", "...", "clip.", "clip.mid ", "CON", "con.mid", "Nul.txt", "AUX .mid", "com1.mid", "LPT9",
+        "PRN.tar.gz", std::string(201, 'a'),
     };
     for (const std::string& name : forbidden) {
         EXPECT_TRUE(clipNameForbidden(name)) << name;
@@ -80,6 +81,9 @@ TEST(ClipFiles, ForbiddenNamesWriteNothing)
     EXPECT_EQ(listFolder(folder.path() + "/documents"), "");
     EXPECT_EQ(listFolder(folder.path() + "/tmp"), "");
     EXPECT_FALSE(clipNameForbidden("Beat 120 bpm (v2) \xc3\xa9.mid"));
+    for (const char* allowed : {".mid", "..mid", "console.mid", "COM10.mid", "LPT0.mid", "nul-beat.mid"})
+        EXPECT_FALSE(clipNameForbidden(allowed)) << allowed;
+    EXPECT_FALSE(clipNameForbidden(std::string(200, 'a')));
 }
 
 TEST(ClipFiles, AFolderThatCannotBeWrittenFailsTheSave)
