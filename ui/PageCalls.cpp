@@ -1,15 +1,22 @@
 #include "PageCalls.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace rotanova {
 
 namespace {
 
-// "%f": six decimals after a point, independent of the process locale.
+// "%f": six decimals after a point, independent of the process locale. A value that
+// is not finite (a host may report one) is written as the script's own NaN or
+// Infinity: "%f" would give "nan" or "inf", which the page reads as unknown names.
 std::string fixedSix(double value)
 {
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value < 0 ? "-Infinity" : "Infinity";
     char text[400];
     const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
     return std::string(text, result.ptr);

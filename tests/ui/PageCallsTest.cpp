@@ -3,6 +3,8 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace rotanova {
 namespace {
 
@@ -50,6 +52,17 @@ TEST(PageCallFormats, MatchTheCallsThePageExpects)
     EXPECT_EQ(stateChangedCall("windowStart", "MQ=="), "typeof(stateChanged) === 'function' && stateChanged('windowStart','MQ==')");
     EXPECT_EQ(stateChangedCall("ui", "x'y"), "typeof(stateChanged) === 'function' && stateChanged('ui','x\\'y')");
     EXPECT_EQ(sampleRateChangedCall(48000), "typeof(sampleRateChanged) === 'function' && sampleRateChanged(48000.000000)");
+}
+
+TEST(PageCallFormats, ValuesThatAreNotFiniteStayScriptNumbers)
+{
+    const std::string call = "typeof(parameterChanged) === 'function' && parameterChanged(0,";
+    EXPECT_EQ(parameterChangedCall(0, std::numeric_limits<float>::quiet_NaN()), call + "NaN)");
+    EXPECT_EQ(parameterChangedCall(0, -std::numeric_limits<float>::quiet_NaN()), call + "NaN)");
+    EXPECT_EQ(parameterChangedCall(0, std::numeric_limits<float>::infinity()), call + "Infinity)");
+    EXPECT_EQ(parameterChangedCall(0, -std::numeric_limits<float>::infinity()), call + "-Infinity)");
+    EXPECT_EQ(sampleRateChangedCall(std::numeric_limits<double>::quiet_NaN()),
+              "typeof(sampleRateChanged) === 'function' && sampleRateChanged(NaN)");
 }
 
 TEST(PageCallFormats, UseAPointWhateverTheHostLocale)
