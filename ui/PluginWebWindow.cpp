@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 START_NAMESPACE_DISTRHO
@@ -47,9 +48,22 @@ bool readBlank(const std::string& text, std::size_t& position)
     return true;
 }
 
+// The page's text as a log line may show it: one line (control characters as "?")
+// and at most 120 bytes, so a message can neither forge log lines nor flood the log.
+std::string loggable(const std::string& text)
+{
+    constexpr std::size_t kShown = 120;
+    std::string shown = text.substr(0, kShown);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    return text.size() > kShown ? shown + "..." : shown;
+}
+
 void logMalformed(const std::string& text)
 {
-    d_stderr("UI received malformed message '%s'", text.c_str());
+    d_stderr("UI received malformed message '%s'", loggable(text).c_str());
 }
 
 } // namespace
@@ -148,7 +162,9 @@ void PluginWebWindow::takePageMessage(const std::string& text)
             return;
         }
         const std::from_chars_result result = std::from_chars(text.data() + position, text.data() + text.size(), value);
-        if (result.ec != std::errc() || !std::isfinite(value)) {
+        // Beyond the float range the conversion below would be undefined (and a host
+        // would get infinity).
+        if (result.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
             logMalformed(text);
             return;
         }
@@ -188,7 +204,7 @@ void PluginWebWindow::takePageMessage(const std::string& text)
         }
         sendNote(static_cast<uint8_t>(numbers[0]), static_cast<uint8_t>(numbers[1]), static_cast<uint8_t>(numbers[2]));
     } else {
-        d_stderr("UI received unknown message '%s'", text.c_str());
+        d_stderr("UI received unknown message '%s'", loggable(text).c_str());
     }
 }
 

@@ -45,6 +45,10 @@ TEST(FrameworkMessages, BecomeFrameworkCallsOrLogLines)
         {"pluginhello", "", "UI received unknown message 'pluginhello'"},
         {"SETPARAM 7 0.5", "", "UI received unknown message 'SETPARAM 7 0.5'"},
         {"", "", "UI received unknown message ''"},
+        // A log line shows the text as one line, cut at 120 bytes.
+        {"forged\nUI received\x1b[0m", "", "UI received unknown message 'forged?UI received?[0m'"},
+        {"setparam 7 " + std::string(200, '9'), "",
+         "UI received malformed message 'setparam 7 " + std::string(109, '9') + "...'"},
     };
     for (const Case& c : cases) {
         EditorHarness editor;
