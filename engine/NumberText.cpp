@@ -1,21 +1,31 @@
 #include "NumberText.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <locale>
-#include <sstream>
+#include <system_error>
 
 namespace rotanova {
 
+// from_chars never looks at the locale and does not allocate, which matters when a
+// host saves or loads a project with many instances. It takes neither leading
+// blanks nor a "+", so those are handled here as stream extraction would.
 double readNumber(std::string_view text, double fallback)
 {
     if (text.empty() || text == "-")
         return fallback;
-    std::istringstream in{std::string(text)};
-    in.imbue(std::locale::classic());
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            return fallback;
+    }
     double value = 0.0;
-    in >> value;
-    if (in.fail() || !std::isfinite(value))
+    const char* first = text.data() + i;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value, std::chars_format::general);
+    if (error != std::errc() || end == first || !std::isfinite(value))
         return fallback;
     return value;
 }

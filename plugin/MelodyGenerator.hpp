@@ -1,5 +1,5 @@
 #pragma once
-// The melody generator (Part 1.4): in melody view the engine plays a Euclidean
+// The melody generator: in melody view the engine plays a Euclidean
 // rhythm of `pulses` notes over `steps` steps whose notes are picked from the pool
 // by the melody's own seed. Deterministic: it never touches the engine's random
 // state, so a cycle's notes depend on the settings and the cycle number alone.

@@ -1,5 +1,5 @@
 #pragma once
-// mulberry32, the engine's one random generator (Part 1.2): every random choice of
+// mulberry32, the engine's one random generator: every random choice of
 // the step generator is one draw from the instance's state, and the melody
 // generator runs draws on states of its own. The page uses the same generator for
 // its melodies, so the arithmetic below must stay bit-exact.

@@ -1,5 +1,5 @@
 #pragma once
-// The note scheduler (Part 1.3): generates each step just before it begins, keeps
+// The note scheduler: generates each step just before it begins, keeps
 // the resulting note-ons and note-offs in a pending list timed in beats, sends
 // those that fall due in a block at their frames, and tracks which note sounds on
 // each key so a key is cut before it starts again, a note-off never stops a newer

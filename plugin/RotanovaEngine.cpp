@@ -199,7 +199,8 @@ void RotanovaEngine::takeOverState()
         anyParameterDirty_.store(false, std::memory_order_release);
     }
 
-    if (anyParameterDirty_.exchange(false, std::memory_order_acq_rel)) {
+    // One plain load per block when nothing changed; the exchange only when it did.
+    if (anyParameterDirty_.load(std::memory_order_acquire) && anyParameterDirty_.exchange(false, std::memory_order_acq_rel)) {
         for (uint32_t i = 0; i < kParameterCount; ++i)
             if (parameterDirty_[i].exchange(false, std::memory_order_acq_rel))
                 applyParameter(i, parameterValues_[i].load(std::memory_order_relaxed));

@@ -46,7 +46,7 @@ public:
     // Resets the note scheduler; sends nothing (notes that still sound end in the next block).
     void activate();
 
-    // The run callback after the silence (Part 1.3, steps 2 to 10): takes over new
+    // The run callback after the silence: takes over new
     // settings, schedules the block, writes our events merged with the incoming
     // ones (incoming first at equal frames) and sets Playhead and Running.
     // `Incoming` is any event type with a `frame` member, passed on unchanged

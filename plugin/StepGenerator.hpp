@@ -1,5 +1,5 @@
 #pragma once
-// The step generator (Part 1.2): for one step of the host's timeline, the notes
+// The step generator: for one step of the host's timeline, the notes
 // that start within it. Pure functions over the state and the caller's random
 // state; no allocation, no memory between calls.
 
@@ -22,7 +22,7 @@ struct StepEvent {
 // 16 rings × 3 neighbours × 4 sub-hits: the most one step can produce.
 constexpr int kMaxStepEvents = 192;
 
-// Steps per beat by the specification's integer division (stepsPerBar / 4).
+// Steps per beat by integer division (stepsPerBar / 4).
 inline int32_t stepsPerBeat(const EngineState& state) noexcept { return state.stepsPerBar / 4; }
 
 // Length of the rings' cycle in steps, at least 1.

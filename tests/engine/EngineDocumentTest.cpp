@@ -400,6 +400,11 @@ TEST(NumberText, FormsAndReadsReals)
     EXPECT_EQ(readNumber("1e3", 7.0), 1000.0);
     EXPECT_EQ(readNumber(".", 7.0), 7.0);
     EXPECT_EQ(readNumber("inf", 7.0), 7.0);
+    EXPECT_EQ(readNumber("nan", 7.0), 7.0);
+    EXPECT_EQ(readNumber("1e999", 7.0), 7.0);
+    EXPECT_EQ(readNumber("+-5", 7.0), 7.0);
+    EXPECT_EQ(readNumber("\t-2e-1x", 7.0), -0.2);
+    EXPECT_EQ(readNumber("0x10", 7.0), 0.0);
 }
 
 // A host may run with a locale whose decimal mark is a comma; the document must

@@ -20,7 +20,7 @@ std::vector<RenderedEvent> render(const EngineState* state, uint32_t seed, Rende
     return renderEvents(*engine, settings);
 }
 
-// Part 1.3 sends an entry when its time lies before the horizon, a hundredth of a
+// The scheduler sends an entry when its time lies before the horizon, a hundredth of a
 // frame before the block's end, at frame floor(position + 0.000001). An entry whose
 // position lies in that last hundredth of a frame (reached only by humanize or by
 // tempos whose steps are not whole frames) is sent at frame 0 of the next block

@@ -1,5 +1,5 @@
-// Part 1.4: the melody's positions, notes by motion, lengths, velocities and evolve.
-// The page computes the same melody (`melodyNotes`); the page example of Part 4.3
+// The melody's positions, notes by motion, lengths, velocities and evolve.
+// The page computes the same melody (`melodyNotes`); the page's own example
 // pins both to one result.
 
 #include "RealtimeTestSupport.hpp"
@@ -85,7 +85,7 @@ TEST(MelodyPositions, AbsentMelodyIsSilent)
 
 TEST(MelodyNotes, PageExampleCMajorWalkSeedOne)
 {
-    // Part 4.3: C major over 60 .. 72, walk, seed 1, 5 hits in 16.
+    // The page's example: C major over 60 .. 72, walk, seed 1, 5 hits in 16.
     auto state = melodyState({60, 62, 64, 65, 67, 69, 71, 72});
     MelodyCycle record;
     generateMelodyCycle(*state, 0, record);

@@ -1,4 +1,4 @@
-// Part 1.3: the note scheduler — restarts, releases, cuts, due entries at block
+// The note scheduler — restarts, releases, cuts, due entries at block
 // ends, late notes, and its fixed capacities.
 
 #include "RealtimeTestSupport.hpp"

@@ -1,4 +1,4 @@
-// Part 1.3, the run callback as the DPF adapter calls it: transport and preview
+// The run callback as the DPF adapter calls it: transport and preview
 // clock, window notes, the merge with incoming MIDI, and the Playhead and Running
 // outputs.
 

@@ -1,5 +1,5 @@
-// Part 1.2: where rings hit, how long the cycle is, and the notes one step
-// produces, with the random draws in the order the specification fixes.
+// Where rings hit, how long the cycle is, and the notes one step
+// produces, with the random draws in their fixed order.
 
 #include "EuclideanRhythm.hpp"
 #include "RealtimeTestSupport.hpp"
