@@ -17,12 +17,13 @@ const SCALE_KEY = "rotanovaWindowScale";
 
 // The plug-in places its functions on the page as globals; they are looked up at each call so a
 // page without them (a plain browser tab) still runs.
+const isBrowserOwn = (fn) => /\{\s*\[native code\]\s*\}\s*$/.test(Function.prototype.toString.call(fn));
 const bridge = {};
 for (const name of ["postMessage", "editParameter", "setParameterValue", "setState"]) {
   bridge[name] = (...args) => {
     const fn = window[name];
-    if (typeof fn !== "function") return;
-    if (name === "postMessage" && fn === Window.prototype.postMessage) return;
+    // Without the plug-in, postMessage is the browser's own, which is not a way to the plug-in.
+    if (typeof fn !== "function" || (name === "postMessage" && isBrowserOwn(fn))) return;
     fn.apply(window, args);
   };
 }
@@ -128,7 +129,12 @@ kit.registerEvent("windowStart", glue.onWindowStart);
 
 installPageSections({ post, registerEvent: kit.registerEvent, toast: (text) => kit.showToast(text) });
 env.root = sheet;
-Object.assign(editorHooks, renderEditor(env) || {});
+try {
+  Object.assign(editorHooks, renderEditor(env) || {});
+} catch (error) {
+  // The page still greets the plug-in and keeps it in step without its editor.
+  console.error("Rotanova: the editor could not be drawn", error);
+}
 renderPlainFrame();
 glue.updatePreviewButtons();
 kit.start();

@@ -189,7 +189,12 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
   }
 
   function renderAll() {
-    editor.renderAll?.();
+    try {
+      editor.renderAll?.();
+    } catch (error) {
+      // A failed render must not stop the plug-in from getting the model.
+      log.error?.("Rotanova: the editor could not be drawn", error);
+    }
     scheduleSync();
     updatePreviewButtons();
   }

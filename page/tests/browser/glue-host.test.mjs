@@ -1,7 +1,8 @@
 // The page and the plug-in in step, in Chromium: the bundled page against the fake native side.
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, openPage } from "../support/browser.mjs";
+import { pathToFileURL } from "node:url";
+import { launchBrowser, openPage, PAGE_FILE } from "../support/browser.mjs";
 
 let browser;
 before(async () => {
@@ -81,6 +82,28 @@ describe("hand-shake", () => {
       assert.deepEqual(pageErrors, []);
       await context.close();
     }
+  });
+});
+
+describe("in a plain browser tab", () => {
+  test("without the plug-in the page draws itself, posts nothing through the browser and keeps working", async () => {
+    const context = await browser.newContext({ viewport: { width: 1100, height: 820 } });
+    const page = await context.newPage();
+    await page.route(/^https?:/, (route) => route.fulfill({ status: 503, body: "" }));
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.addInitScript(() => {
+      window.windowMessages = 0;
+      window.addEventListener("message", () => window.windowMessages++);
+    });
+    await page.goto(pathToFileURL(PAGE_FILE).href);
+    await page.waitForSelector(".ring-row");
+    await page.locator('[data-stepper="Hits"] .stepper-btn').nth(1).click();
+    await page.waitForTimeout(400);
+    assert.match(await page.locator('.ring-row[data-ring="0"]').innerText(), /5 \/ 16/);
+    assert.equal(await page.evaluate(() => window.windowMessages), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
   });
 });
 
