@@ -16,6 +16,7 @@
 #include <jack/transport.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,10 @@ struct Recorder {
     std::vector<MidiEventLine> events; // sized before the transport starts; the process thread fills it
     std::atomic<size_t> count{0};
     std::atomic<size_t> dropped{0};
+    // What the process thread last saw, for the failure message.
+    std::atomic<int> lastState{-1};
+    std::atomic<long long> lastFrame{-1};
+    std::atomic<long long> rollingCycles{0};
 };
 
 int process(jack_nframes_t frames, void* argument)
@@ -50,10 +55,14 @@ int process(jack_nframes_t frames, void* argument)
         return 0;
     jack_position_t position;
     const jack_transport_state_t state = jack_transport_query(r.client, &position);
+    r.lastState.store(state);
+    r.lastFrame.store(position.frame);
     const bool rolling = state == JackTransportRolling;
     const bool stopCycle = state == JackTransportStopped && r.stopRequested.load();
     if (!rolling && !stopCycle)
         return 0;
+    if (rolling)
+        r.rollingCycles.fetch_add(1);
 
     const uint32_t n = jack_midi_get_event_count(buffer);
     for (uint32_t i = 0; i < n; ++i) {
@@ -133,7 +142,11 @@ int main(int argc, char** argv)
     // The standalone registers its port once it is up.
     if (!waitFor(deadline, [&] { return jack_port_by_name(r.client, source.c_str()) != nullptr; }))
         return fail("no port " + source + " appeared");
-    if (jack_connect(r.client, source.c_str(), jack_port_name(r.input)) != 0)
+    // Its port exists a moment before its client is active and can be connected.
+    if (!waitFor(deadline, [&] {
+            const int result = jack_connect(r.client, source.c_str(), jack_port_name(r.input));
+            return result == 0 || result == EEXIST;
+        }))
         return fail("cannot connect " + source);
 
     jack_transport_stop(r.client);
@@ -145,8 +158,16 @@ int main(int argc, char** argv)
         return fail("the transport did not stop at frame 0");
     r.armed.store(true);
     jack_transport_start(r.client);
+    // A busy machine may lose the first request; ask again while nothing rolls.
+    while (r.rollingCycles.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (r.rollingCycles.load() == 0)
+            jack_transport_start(r.client);
+    }
     if (!waitFor(deadline, [&] { return r.done.load(); }))
-        return fail("the transport did not run through frame " + std::to_string(frames) + " and stop in time");
+        return fail("the transport did not run through frame " + std::to_string(frames) + " and stop in time (state "
+                    + std::to_string(r.lastState.load()) + " at frame " + std::to_string(r.lastFrame.load()) + " after "
+                    + std::to_string(r.rollingCycles.load()) + " rolling cycles)");
     jack_client_close(r.client);
 
     if (r.dropped.load() > 0)

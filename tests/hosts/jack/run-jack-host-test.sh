@@ -12,6 +12,16 @@ compare=${3:?}
 render=${4:?}
 scratch=${5:?}
 
+# JACK keeps a machine-wide registry of at most eight servers in /dev/shm, and a
+# server that dies without unregistering holds its place for good. Where we may,
+# run in a mount namespace with a /dev/shm of our own, so that neither stale
+# servers of other runs nor this one's can get in the way.
+if [ -z "${ROTANOVA_JACK_PRIVATE_SHM:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
+    export ROTANOVA_JACK_PRIVATE_SHM=1
+    exec unshare --mount --propagation private \
+        bash -c 'mount -t tmpfs -o size=512m tmpfs /dev/shm && exec bash "$0" "$@"' "$0" "$@"
+fi
+
 rate=48000
 period=480 # one bar at 120 BPM is 200 periods, so the transport stops where the render does
 bar_frames=96000
@@ -24,14 +34,23 @@ for tool in jackd Xvfb; do
 done
 
 work=$(mktemp -d "$scratch/jack-XXXXXX")
-server="rotanova-hosts-$$"
+# A stable name per build: a server that died without unregistering leaves its
+# entry in JACK's registry of eight servers, and only a server of the same name
+# takes such an entry back.
+server="rotanova-hosts-$(printf '%s' "$scratch" | cksum | cut -d ' ' -f 1)"
 pids=()
+# Stops what this script started, newest first; each got its own process group
+# (setsid), so helpers they started go with them.
 cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${pids[@]}"; do
+    local i pid
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill -TERM -- "-$pid" 2>/dev/null
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL -- "-$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
 }
@@ -48,12 +67,15 @@ show_logs() {
 # A server that only this test uses, found through JACK_DEFAULT_SERVER.
 export JACK_DEFAULT_SERVER=$server
 export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -n "$server" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
+# Synchronous mode: every cycle waits for every client, so a standalone busy
+# opening its editor delays the cycle instead of missing it.
+setsid jackd --no-realtime --sync --timeout 10000 -n "$server" -d dummy -r "$rate" -p "$period" \
+    >"$work/jackd.log" 2>&1 &
 pids+=($!)
 
 # A display of its own for the standalone's editor.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do
@@ -78,7 +100,7 @@ if ! jack_lsp >/dev/null 2>&1; then
     exit 1
 fi
 
-"$standalone" >"$work/standalone.log" 2>&1 &
+setsid "$standalone" >"$work/standalone.log" 2>&1 &
 pids+=($!)
 
 if ! "$recorder" --source Rotanova:midi-out --frames "$bar_frames" --out "$work/recorded.events" --timeout 60 \
