@@ -2,6 +2,8 @@
 
 #include "platform/Platform.hpp"
 
+#include <string_view>
+
 namespace rotanova {
 
 WindowStorage parseWindowStorage(const std::string& bytes)
@@ -12,9 +14,12 @@ WindowStorage parseWindowStorage(const std::string& bytes)
         std::size_t end = bytes.find('\n', position);
         if (end == std::string::npos)
             end = bytes.size();
-        const std::size_t tab = bytes.find('\t', position);
-        if (tab < end)
-            storage[bytes.substr(position, tab - position)] = bytes.substr(tab + 1, end - tab - 1);
+        // The tab is looked for within the line only: searching on to the end of the
+        // file for every line made a large file take quadratic time.
+        const std::string_view line(bytes.data() + position, end - position);
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string_view::npos)
+            storage[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));
         position = end + 1;
     }
     return storage;
