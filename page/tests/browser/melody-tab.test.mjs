@@ -1,7 +1,12 @@
 // The Melody tab in Chromium: its controls set the melody the plug-in plays.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage } from '../support/browser.mjs';
+
+const ARTIFACTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../test-artifacts');
 
 let browser;
 before(async () => {
@@ -58,6 +63,8 @@ test('the default melody and what the controls change', async () => {
   const line = await melodyLineWhere(page, (l) => l.includes(' evolve=1 '));
   assert.equal(line, 'melody steps=16 pulses=6 rotation=1 motion=chord seed=1 noteSteps=8 evolve=1 pool=57,59,60,62,64');
   assert.equal(await page.locator('.mel-stage path[fill="#5fe3b5"]').count(), 6);
+  mkdirSync(ARTIFACTS, { recursive: true });
+  await page.screenshot({ path: resolve(ARTIFACTS, 'melody-tab.png') });
   assert.equal(await page.locator('[data-stepper="melody-hits"]').getAttribute('title'), 'how many notes · hold and drag up or down');
 
   await page.click('.mel-another');

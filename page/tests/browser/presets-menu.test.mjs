@@ -2,7 +2,12 @@
 // page and the fake native side.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage } from '../support/browser.mjs';
+
+const ARTIFACTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../test-artifacts');
 
 let browser;
 before(async () => {
@@ -76,6 +81,8 @@ test('choosing a preset from the nested menu', async () => {
   ]);
   await chooseMenu(page, 'Latin & Afro');
   assert.deepEqual(await menuItems(page), ['‹ back', 'Tresillo · Clave', 'Son clave', 'Bossa nova', 'Dembow', 'Afrobeats']);
+  mkdirSync(ARTIFACTS, { recursive: true });
+  await page.screenshot({ path: resolve(ARTIFACTS, 'presets-menu.png') });
   await chooseMenu(page, 'Tresillo · Clave');
   assert.equal(await label(page), 'Tresillo · Clave');
   assert.equal(await toast(page), 'Rotanova preset Tresillo · Clave: kick 3 in 8, rim 5 in 16: the Euclidean classics');

@@ -280,3 +280,27 @@ test('"windowSaved" says where the file went, or what went wrong', () => {
   assert.equal(windowSavedText('%%% not base64'), null);
   for (const value of [undefined, '', encodeText('')]) assert.equal(windowSavedText(value), null);
 });
+
+test('stored rings with nonsense values still export a readable file', () => {
+  const model = createModel();
+  model.patterns.drums.euclid = {
+    rings: [
+      { note: 36, hits: 4, steps: 16 },
+      { note: 'x', hits: 3, steps: 'eight', rotation: null, velocity: NaN, accent: 'loud', chance: -2, ratchet: 99, humanize: 'a' },
+      { note: 38, hits: 70, steps: 0, rotation: -5, nudge: 9, velocityTo: 'x', length: -4 },
+      { note: 42, hits: 2, steps: 16, played: [1, 0, 'x', null], lengthSeq: ['4', -1, 'x'], manual: true, banks: 99 },
+      null,
+      7,
+    ],
+    selected: 'first',
+    swing: 'lots',
+  };
+  const a = app(model, replay());
+  const result = exportClip('savefile', a);
+  assert.ok(result, a.toasts.join());
+  const midi = readBack(result.fileName, result.bytes);
+  assert.ok(midi.notes.length > 0);
+  for (const n of midi.notes) {
+    assert.ok(n.tick >= 0 && n.tick < midi.endTick && n.length >= 1 && n.velocity >= 1 && n.velocity <= 127 && n.note <= 127, JSON.stringify(n));
+  }
+});
