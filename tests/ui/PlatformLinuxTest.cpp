@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rotanova {
 namespace {
@@ -67,6 +68,30 @@ TEST(LinuxFiles, AnExistingNameIsNeverOverwritten)
     EXPECT_EQ(platform::writeUniqueFile(folder.path(), "clip.mid", "new"), folder.path() + "/clip 3.mid");
     EXPECT_EQ(testing::readFile(folder.path() + "/clip.mid"), "mine");
     EXPECT_EQ(platform::writeUniqueFile(folder.path() + "/missing", "clip.mid", "new"), "");
+}
+
+// In a shared temporary folder another user may have made the clip folder, or a link
+// of its name, first: nothing is written into a folder that is not the user's own.
+TEST(LinuxFiles, NothingIsWrittenIntoAFolderOrThroughALinkOfAnotherUser)
+{
+    TemporaryFolder folder;
+    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+    const std::string theirs = folder.path() + "/theirs";
+    const std::string linked = folder.path() + "/linked";
+    ::mkdir(theirs.c_str(), 0777);
+    ASSERT_EQ(::symlink(folder.path().c_str(), linked.c_str()), 0);
+    if (::chown(theirs.c_str(), other, other) != 0 || ::lchown(linked.c_str(), other, other) != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    EXPECT_EQ(platform::writeUniqueFile(theirs, "clip.mid", "x"), "");
+    EXPECT_EQ(platform::writeUniqueFile(linked, "clip.mid", "x"), "");
+    EXPECT_FALSE(fileExists(theirs + "/clip.mid"));
+    EXPECT_FALSE(fileExists(folder.path() + "/clip.mid"));
+
+    // The user's own link to the user's own folder is followed.
+    const std::string own = folder.path() + "/own";
+    ASSERT_EQ(::symlink(folder.path().c_str(), own.c_str()), 0);
+    EXPECT_EQ(platform::writeUniqueFile(own, "clip.mid", "x"), own + "/clip.mid");
+    EXPECT_TRUE(fileExists(folder.path() + "/clip.mid"));
 }
 
 } // namespace

@@ -32,6 +32,7 @@ fail() {
     echo "FAIL: $*"
     [ -f "$trace" ] && { echo "--- helper trace (without parameter calls)"; grep -v parameterChanged "$trace" | cut -c1-200; }
     [ -f "$work/standalone.log" ] && { echo "--- standalone output"; tail -20 "$work/standalone.log"; }
+    [ -f "$work/jackd.log" ] && { echo "--- jackd output"; tail -5 "$work/jackd.log"; }
     exit 1
 }
 
@@ -46,7 +47,7 @@ wait_for() {
     fail "timed out waiting for $what"
 }
 
-for program in Xvfb jackd import convert xwininfo; do
+for program in Xvfb jackd jack_lsp import convert xwininfo pgrep; do
     command -v "$program" > /dev/null || fail "$program is not installed"
 done
 
@@ -61,7 +62,7 @@ export JACK_DEFAULT_SERVER="rotanova-editor-test-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
 pids+=($!)
-sleep 1
+wait_for "the dummy JACK server" jack_lsp
 
 export XDG_CONFIG_HOME="$work/config"
 export HOME="$work/home"
