@@ -56,7 +56,14 @@ export function installFakeNative(win, options = {}) {
     } else if (text.startsWith("open ")) {
       native.opens.push(text.slice(5));
     } else if (text === "hello") {
-      const keys = [...storage.keys()].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+      const bytes = (key) => new TextEncoder().encode(key);
+      const byteOrder = (a, b) => {
+        const x = bytes(a);
+        const y = bytes(b);
+        for (let i = 0; i < Math.min(x.length, y.length); i++) if (x[i] !== y[i]) return x[i] - y[i];
+        return x.length - y.length;
+      };
+      const keys = [...storage.keys()].sort(byteOrder);
       sendEvent("windowStorage", keys.map((key) => `${key}\t${storage.get(key)}\n`).join(""));
       native.pageReady = true;
       if (native.heldUi) callPage("stateChanged", "ui", native.heldUi);
@@ -98,8 +105,8 @@ export function installFakeNative(win, options = {}) {
       const key = rest.slice(0, space);
       const value = rest.slice(space + 1);
       native.log.push({ type: "setstate", key, value });
+      // The plug-in takes the state; the editor's held "ui" copy changes only when the host delivers one.
       native.states.set(key, value);
-      if (key === "ui") native.heldUi = value;
     } else {
       native.log.push({ type: "unknown", text: message });
     }
