@@ -106,6 +106,27 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
+// The folder, opened, when it is the user's own, else -1. The drag folder lives in
+// the shared temporary folder, where another user could have made "Rotanova Drag" (or
+// a link of that name) first to catch or redirect our files. In a sticky folder such
+// an entry cannot be swapped once checked, and files are then created relative to the
+// opened folder.
+int openOwnFolder(const std::string& folder)
+{
+    struct stat entry {};
+    if (::lstat(folder.c_str(), &entry) != 0 || entry.st_uid != ::geteuid())
+        return -1;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 std::string joinPath(const std::string& folder, const std::string& name)
@@ -194,24 +215,28 @@ std::string writeUniqueFile(const std::string& folder, const std::string& name, 
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
 
+    const int folderFd = openOwnFolder(folder);
+    if (folderFd < 0)
+        return std::string();
+    std::string written;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const std::string candidate = joinPath(folder,
-            attempt == 1 ? name : stem + " " + std::to_string(attempt) + extension);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const std::string candidate = attempt == 1 ? name : stem + " " + std::to_string(attempt) + extension;
+        const int fd = ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
             if (errno == EEXIST || errno == EACCES || errno == EISDIR)
                 continue;
-            return std::string();
+            break;
         }
-        bool written = writeAll(fd, bytes);
-        written = ::close(fd) == 0 && written;
-        if (!written) {
-            ::unlink(candidate.c_str());
-            return std::string();
-        }
-        return candidate;
+        bool complete = writeAll(fd, bytes);
+        complete = ::close(fd) == 0 && complete;
+        if (complete)
+            written = joinPath(folder, candidate);
+        else
+            ::unlinkat(folderFd, candidate.c_str(), 0);
+        break;
     }
-    return std::string();
+    ::close(folderFd);
+    return written;
 }
 
 void openLink(const std::string& url)
