@@ -128,7 +128,7 @@ test('a Hits stepper dragged up 35 px from 4 gives 8, as one undo entry', async 
   await page.context().close();
 });
 
-test('steps below the hits and rotation clamp both; rotation turns a step list', async () => {
+test('steps below the hits and rotation clamp both', async () => {
   const { page } = await open();
   for (let i = 0; i < 5; i++) await stepperButton(page, 'Rotation', '›').click();
   assert.equal(await stepperValue(page, 'Rotation'), '5');
@@ -139,6 +139,27 @@ test('steps below the hits and rotation clamp both; rotation turns a step list',
   assert.equal(await stepperButton(page, 'Steps', '‹').isEnabled(), false, 'no fewer than 2 steps');
   const line = ringLines(await engineDoc(page, { ring: 0, items: { steps: 2 } }))[0];
   assert.deepEqual([item(line, 'steps'), item(line, 'hits'), item(line, 'rotation')], ['2', '2', '1']);
+  await page.context().close();
+});
+
+test('rotation turns a fixed step list and keeps it; hits drop it for the Euclidean pattern', async () => {
+  const ui = JSON.stringify({
+    version: 1,
+    song: { kind: 'drums' },
+    euclid: { drums: { rings: [{ note: 36, hits: 2, steps: 5, rotation: 1, played: [true, true, false, false, false] }], selected: 0, swing: 0 } },
+  });
+  const { page } = await open({ ui });
+  await page.waitForFunction(() => document.querySelector('.ring-row[data-ring="0"] .ring-hs')?.textContent === '2 / 5');
+  await stepperButton(page, 'Rotation', '›').click();
+  await stepperButton(page, 'Rotation', '›').click();
+  let line = ringLines(await engineDoc(page, { ring: 0, items: { rotation: 3 } }))[0];
+  assert.deepEqual([item(line, 'rotation'), item(line, 'played')], ['3', '..xx.']);
+  await stepperButton(page, 'Rotation', '‹').click();
+  line = ringLines(await engineDoc(page, { ring: 0, items: { rotation: 2 } }))[0];
+  assert.equal(item(line, 'played'), '.xx..');
+  await stepperButton(page, 'Hits', '›').click();
+  line = ringLines(await engineDoc(page, { ring: 0, items: { hits: 3 } }))[0];
+  assert.equal(item(line, 'played'), '', 'a rhythm edit returns to the Euclidean pattern');
   await page.context().close();
 });
 
@@ -303,6 +324,35 @@ test('the clear dialog asks for one bank or all with two banks, and clears only 
   await page.locator('.beat[data-beat="19"]').click();
   seen = await answer('Cancel');
   assert.equal(seen.title, 'Clear the lengths of Kick? The rings play their own length again there.');
+  await page.context().close();
+});
+
+test('the playhead marks each ring at its position, turns the hand and hides it with no step', async () => {
+  const { page } = await open();
+  // Every ring with hits plays 8 steps long from beat 1 on: the shared sequence is [8].
+  await page.locator('.pen-btn').click();
+  await page.locator('.chip[data-chip="8"]').click();
+  await page.locator('.beat[data-beat="0"]').click();
+  assert.equal(await page.locator('.beat[data-beat="0"]').innerText(), '8');
+  const marks = () => page.$$eval('.ring-drawing g.ring-band', (groups) => groups.map((g) => {
+    const fills = [...g.querySelectorAll('path')].map((p) => p.getAttribute('fill'));
+    const counts = new Map();
+    for (const f of fills) counts.set(f, (counts.get(f) || 0) + 1);
+    // The marked segment is the one whose colour no other segment of the ring has.
+    return fills.findIndex((f) => counts.get(f) === 1 && fills.length > 2);
+  }));
+  await page.evaluate(() => window.__fakeNative.hostParameter(2, 69)); // 69 mod 64 = 5
+  const marked = await marks();
+  assert.equal(marked[0], -1, 'the Kick plays 8 steps, not its own 16: no current segment');
+  assert.equal(marked[2], -1, 'the Snare likewise');
+  assert.equal(marked[1], 5, 'a placeholder ring keeps its own length');
+  assert.equal(await page.locator('.ring-drawing .ring-band[data-ring="1"] path').nth(5).getAttribute('fill'), '#ffbcbc', 'lighter: 45 % of the colour over white');
+  assert.equal(await page.locator('.ring-hand').getAttribute('transform'), 'rotate(247.50 60 60)', 'the selected ring: (5 + 0.5) / 8 of a turn');
+  assert.equal(await page.locator('.ring-hand').getAttribute('visibility'), 'visible');
+  assert.match(await page.locator('.beat[data-beat="1"]').getAttribute('class'), /now/);
+  await page.evaluate(() => window.__fakeNative.hostParameter(2, -1));
+  assert.equal(await page.locator('.ring-hand').getAttribute('visibility'), 'hidden');
+  assert.deepEqual((await marks()).filter((m) => m >= 0), [], 'no marks left');
   await page.context().close();
 });
 
