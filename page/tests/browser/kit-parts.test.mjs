@@ -145,8 +145,10 @@ describe("popup menu", () => {
     await context.close();
   });
 
-  test("placement: below and right-aligned, above when it does not fit, left-aligned on request", async () => {
+  test("placement on a zoomed page: below and right-aligned, above when it does not fit, left-aligned on request", async () => {
     const { page, context } = await open();
+    await page.evaluate(() => window.kit.start());
+    assert.equal(await page.evaluate(() => document.body.style.zoom), "0.8", "an 800 px window on a page designed 1000 px wide");
     const items = Array.from({ length: 6 }, (_, i) => ({ label: "Item number " + i }));
     const place = async (id) => {
       await page.evaluate(([anchorId, list]) => {
