@@ -1,26 +1,11 @@
 // The "⇩ Drag MIDI" button in Chromium, against the bundled page and the fake native
 // side. Every file the page posts is written out and read back with midicsv.
-import test, { before, after } from 'node:test';
+import test from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage } from '../support/browser.mjs';
 import { readBack } from '../unit/clip-midicsv.mjs';
+import { toastText as toast, useBrowser } from './sections-support.mjs';
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-async function open(options = {}) {
-  const opened = await openPage(browser, options);
-  await opened.page.waitForFunction(() => window.__fakeNative && window.__fakeNative.pageReady);
-  await opened.page.waitForSelector('.clip-button');
-  return opened;
-}
-
-const toast = (page) => page.locator('.wk-toast').textContent();
+const open = useBrowser('.clip-button');
 const waitToast = (page, text) => page.waitForFunction((t) => document.querySelector('.wk-toast')?.textContent === t, text);
 
 // The clip files the page has posted so far: { kind, name, bytes }.

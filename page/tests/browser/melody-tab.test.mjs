@@ -1,25 +1,13 @@
 // The Melody tab in Chromium: its controls set the melody the plug-in plays.
-import test, { before, after } from 'node:test';
+import test from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, openPage } from '../support/browser.mjs';
+import { engineDocWhere, screenshotPath, useBrowser } from './sections-support.mjs';
 
-const ARTIFACTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../test-artifacts');
-
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const open = useBrowser('.ring-drawing');
 
 async function openMelodyTab(options = {}) {
-  const opened = await openPage(browser, options);
+  const opened = await open(options);
   const { page } = opened;
-  await page.waitForFunction(() => window.__fakeNative && window.__fakeNative.pageReady);
   await page.click('[data-kind="melodic"]');
   await page.click('[data-tab="melody"]');
   await page.waitForSelector('.mel-card');
@@ -28,15 +16,9 @@ async function openMelodyTab(options = {}) {
 
 // Waits for an engine document whose melody line passes `check`; returns that line.
 async function melodyLineWhere(page, check) {
-  const handle = await page.waitForFunction(
-    (source) => {
-      const ok = new Function('line', `return (${source})(line)`);
-      const lines = window.__fakeNative.engineDocuments().map((d) => d.split('\n').find((l) => l.startsWith('melody ')) || '');
-      return lines.reverse().find((line) => line && ok(line)) || false;
-    },
-    check.toString(),
-  );
-  return handle.jsonValue();
+  const melodyLine = "(lines) => lines.find((l) => l.startsWith('melody ')) || ''";
+  const lines = await engineDocWhere(page, `(lines) => { const line = (${melodyLine})(lines); return line !== '' && (${check})(line); }`);
+  return lines.find((l) => l.startsWith('melody '));
 }
 const item = (line, key) => (line.match(new RegExp(`(?:^| )${key}=([^ ]*)`)) || [])[1];
 const stepperValue = (page, name) => page.locator(`[data-stepper="${name}"] .stepper-value`).innerText();
@@ -63,8 +45,7 @@ test('the default melody and what the controls change', async () => {
   const line = await melodyLineWhere(page, (l) => l.includes(' evolve=1 '));
   assert.equal(line, 'melody steps=16 pulses=6 rotation=1 motion=chord seed=1 noteSteps=8 evolve=1 pool=57,59,60,62,64');
   assert.equal(await page.locator('.mel-stage path[fill="#5fe3b5"]').count(), 6);
-  mkdirSync(ARTIFACTS, { recursive: true });
-  await page.screenshot({ path: resolve(ARTIFACTS, 'melody-tab.png') });
+  await page.screenshot({ path: screenshotPath('melody-tab.png') });
   assert.equal(await page.locator('[data-stepper="melody-hits"]').getAttribute('title'), 'how many notes · hold and drag up or down');
 
   await page.click('.mel-another');
@@ -101,8 +82,7 @@ test('a stored draft with broken fields still opens', async () => {
     euclid: { drums: null, melodic: null },
     melody: { steps: 'many', pulses: 99, rotation: -3, low: null, high: 500, motion: 'sideways', seed: 'x', noteSteps: 0, evolve: 'yes' },
   });
-  const { page, pageErrors, context } = await openPage(browser, { ui });
-  await page.waitForFunction(() => window.__fakeNative.pageReady);
+  const { page, pageErrors, context } = await open({ ui });
   await page.waitForSelector('.mel-card');
   assert.equal(await page.locator('.preset-button').innerText(), 'Presets');
   assert.equal(await stepperValue(page, 'melody-hits'), '32');

@@ -1,47 +1,16 @@
 // The Presets button, its stepper and nested menu in Chromium, against the bundled
 // page and the fake native side.
-import test, { before, after } from 'node:test';
+import test from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser, openPage } from '../support/browser.mjs';
+import { engineDocWhere, screenshotPath, toastText as toast, useBrowser } from './sections-support.mjs';
 
-const ARTIFACTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../test-artifacts');
-
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-async function open(options = {}) {
-  const opened = await openPage(browser, options);
-  await opened.page.waitForFunction(() => window.__fakeNative && window.__fakeNative.pageReady);
-  await opened.page.waitForSelector('.preset-button');
-  return opened;
-}
+const open = useBrowser('.preset-button');
 
 const label = (page) => page.locator('.preset-button').innerText();
-const toast = (page) => page.locator('.wk-toast').textContent();
 const menuItems = (page) => page.locator('.wk-menu:not([hidden]) .wk-menu-item').allTextContents();
 const chooseMenu = (page, text) => page.locator('.wk-menu:not([hidden]) .wk-menu-item', { hasText: text }).first().click();
 const ringRows = (page) =>
   page.$$eval('.ring-row', (rows) => Object.fromEntries(rows.map((r) => [r.querySelector('.ring-name').textContent, r.querySelector('.ring-hs').textContent])));
-
-// Waits until the page has sent an engine document that passes `check`; returns its lines.
-async function engineDocWhere(page, check) {
-  const handle = await page.waitForFunction(
-    (source) => {
-      const ok = new Function('lines', `return (${source})(lines)`);
-      return window.__fakeNative.engineDocuments().map((d) => d.split('\n')).reverse().find((lines) => ok(lines)) || false;
-    },
-    check.toString(),
-  );
-  return handle.jsonValue();
-}
 
 test('"›" twice on a fresh page applies the first drum preset, then the second', async () => {
   const { page, pageErrors, context } = await open();
@@ -81,8 +50,7 @@ test('choosing a preset from the nested menu', async () => {
   ]);
   await chooseMenu(page, 'Latin & Afro');
   assert.deepEqual(await menuItems(page), ['‹ back', 'Tresillo · Clave', 'Son clave', 'Bossa nova', 'Dembow', 'Afrobeats']);
-  mkdirSync(ARTIFACTS, { recursive: true });
-  await page.screenshot({ path: resolve(ARTIFACTS, 'presets-menu.png') });
+  await page.screenshot({ path: screenshotPath('presets-menu.png') });
   await chooseMenu(page, 'Tresillo · Clave');
   assert.equal(await label(page), 'Tresillo · Clave');
   assert.equal(await toast(page), 'Rotanova preset Tresillo · Clave: kick 3 in 8, rim 5 in 16: the Euclidean classics');
