@@ -1,17 +1,9 @@
 // The card's sliders and actions, and the melodic ring set, in Chromium against the bundled page.
-import test, { before, after } from 'node:test';
+import test from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openEditor, engineDoc, ringLines, item } from './editor-support.mjs';
+import { editorPages, engineDoc, ringLines, item } from './editor-support.mjs';
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-const open = (options) => openEditor(browser, options);
+const open = editorPages();
 
 // Moves a range input through the given positions and releases it, as a pointer drag does.
 function slide(page, selector, positions) {

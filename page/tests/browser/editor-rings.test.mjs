@@ -1,24 +1,16 @@
 // The Rings tab in Chromium, against the bundled page and the fake native side.
-import test, { before, after } from 'node:test';
+import test from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { decodeState } from '../support/browser.mjs';
-import { launchBrowser, openEditor, engineDoc, ringLines, item } from './editor-support.mjs';
+import { editorPages, engineDoc, ringLines, item } from './editor-support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = resolve(here, '../../test-artifacts');
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-const open = (options) => openEditor(browser, options);
+const open = editorPages();
 
 const hitsValue = (page) => page.locator('[data-stepper="Hits"] .stepper-value').innerText();
 const stepperValue = (page, name) => page.locator(`[data-stepper="${name}"] .stepper-value`).innerText();

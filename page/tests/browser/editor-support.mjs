@@ -1,7 +1,18 @@
 // Helpers shared by the editor's browser tests.
+import { before, after } from 'node:test';
 import { launchBrowser, openPage } from '../support/browser.mjs';
 
-export { launchBrowser };
+// One browser for the test file; the returned function opens the editor page in a fresh context.
+export function editorPages() {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  return (options) => openEditor(browser, options);
+}
 
 // The page with the fake native side, once the window has started and the rings are drawn.
 export async function openEditor(browser, options = {}) {
