@@ -205,6 +205,22 @@ TEST_F(PluginMessages, OpenStartsTheBrowserOnlyForTheMakersSite)
     EXPECT_FALSE(fileExists(folder.path() + "/owned"));
 }
 
+TEST_F(PluginMessages, MessagesArrivingWhileOthersAreHandledWaitForTheNextTick)
+{
+    // The page answers "windowStorage" at once (as it may while a handler runs a modal
+    // drag loop); its message must not be handled inside the tick that is draining.
+    const std::uintptr_t window = editor.ui->getWindow().getNativeWindowHandle();
+    editor.view()->onScript = [window](const std::string& script) {
+        if (script.find("'windowStorage'") != std::string::npos)
+            PluginMessageQueue::instance().push(window, "savefile late.mid|");
+    };
+    const std::vector<std::string> first = send("hello");
+    EXPECT_EQ(first, (std::vector<std::string>{event("windowStorage", ""), event("windowStart", "1")}));
+    editor.view()->onScript = nullptr;
+    editor.tick();
+    EXPECT_EQ(editor.takeScripts(), std::vector<std::string>{event("windowSaved", folder.clipsFolder() + "/late.mid")});
+}
+
 TEST(PluginMessageQueueOrder, EachWindowTakesOnlyItsOwnMessagesInArrivalOrder)
 {
     PluginMessageQueue& queue = PluginMessageQueue::instance();

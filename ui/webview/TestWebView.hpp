@@ -6,6 +6,7 @@
 #include "WebView.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     {
         scripts.push_back(script);
         history.push_back(script);
+        if (onScript)
+            onScript(script);
     }
     void resize(unsigned width, unsigned height) override;
     void poll() override;
@@ -41,6 +44,7 @@ public:
     std::vector<std::string> scripts;
     std::vector<std::string> draggedFiles;
     std::vector<std::string> history; // scripts, "resize W H" and "drag PATH" in the order they came
+    std::function<void(const std::string&)> onScript; // lets a test act as the page the moment a script runs
     unsigned width = 0;
     unsigned height = 0;
 
