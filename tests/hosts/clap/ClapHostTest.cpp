@@ -88,7 +88,7 @@ TEST(ClapIdentity, ParametersCarryNamesRangesAndDefaults)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clap, HostPlayback, testing::Values(HostFormat{"CLAP", createClapForTest}), hostFormatName);
+INSTANTIATE_TEST_SUITE_P(Clap, HostPlayback, testing::Values(HostFormat{"CLAP", createClapForTest, false, true}), hostFormatName);
 
 } // namespace
 } // namespace rotanova::hosts

@@ -1,5 +1,6 @@
 #include "HostPlaybackCases.hpp"
 
+#include "DpfStateBlob.hpp"
 #include "EventComparison.hpp"
 #include "Playback.hpp"
 #include "RenderReference.hpp"
@@ -301,6 +302,45 @@ TEST_P(HostPlayback, TextThatIsNoEngineDocumentLeavesTheDefaultPlaying)
         const std::string difference
             = compareEvents(std::string(GetParam().name) + ", default after a rejected document", expected,
                             playback.events(), frameTolerance(request.settings, playback.elapsedFrames()));
+        EXPECT_TRUE(difference.empty()) << difference;
+    }
+}
+
+} // namespace rotanova::hosts
+
+namespace rotanova::hosts {
+
+// Projects a host may hand over that hold no engine document: each must leave
+// the default playing, and none may bring the plug-in down.
+TEST_P(HostPlayback, SavedStatesWithoutAnEngineDocumentLeaveTheDefaultPlaying)
+{
+    struct Case {
+        std::string what;
+        std::string blob;
+    };
+    std::vector<Case> cases = {
+        {"an empty state", ""},
+        {"bytes of another plug-in", std::string("\x01\x02\x03VST3 chunk\xff\xfe\x00\x10<rdf:RDF>", 26)},
+    };
+    if (GetParam().savesDpfStateBlobs) {
+        cases.push_back({"a blob cut short", std::string("__dpf_state_begin__\0engine\0", 27)});
+        cases.push_back({"an engine value that is no base64 document", makeDpfStateBlob({{"engine", "!!!! ????"}})});
+        cases.push_back({"an engine document with a wrong header", engineDocumentBlob("rotanova 9\nring hits=16\n")});
+        cases.push_back({"only an unknown key", makeDpfStateBlob({{"colour", "blue"}})});
+    }
+    RenderRequest request;
+    const std::vector<MidiEventLine> expected = rendered(request);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plugin = activatedPlugin();
+        ASSERT_NE(plugin, nullptr);
+        plugin->loadState(c.blob);
+        Playback playback(*plugin, request.settings);
+        playback.play(framesOf(request.settings, 1));
+        playback.stop();
+        const std::string difference
+            = compareEvents(std::string(GetParam().name) + " after " + c.what, expected, playback.events(),
+                            frameTolerance(request.settings, playback.elapsedFrames()));
         EXPECT_TRUE(difference.empty()) << difference;
     }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace rotanova::hosts {
@@ -21,7 +22,16 @@ struct HostFormat {
     // time:barBeat, kept as a float by the plug-in's LV2 wrapper). Where block
     // starts are not exact in a float, a note may land one frame off.
     bool barBeatIsFloat = false;
+    // The format saves the plug-in's state as the framework's blob of keys and
+    // values (VST3, CLAP), so broken blobs of that kind are tried too.
+    bool savesDpfStateBlobs = false;
 };
+
+// Test names and failure lines show the format by its name.
+inline void PrintTo(const HostFormat& format, std::ostream* out)
+{
+    *out << format.name;
+}
 
 inline std::string hostFormatName(const testing::TestParamInfo<HostFormat>& info)
 {

@@ -122,41 +122,7 @@ TEST(Vst3States, SavedStateCarriesTheEngineDocument)
     EXPECT_EQ(contents.parameters.count("ring1_hits"), 1u) << "the saved state holds no ring1_hits";
 }
 
-// Projects a host may hand over that hold no engine document: each must leave
-// the default playing, and none may bring the plug-in down.
-TEST(Vst3States, BlobsWithoutAnEngineDocumentLeaveTheDefaultPlaying)
-{
-    const std::string unterminated = std::string("__dpf_state_begin__\0engine\0", 27);
-    const struct {
-        const char* what;
-        std::string blob;
-    } cases[] = {
-        {"an empty blob", ""},
-        {"bytes of another plug-in", std::string("\x01\x02\x03VST3 chunk\xff\xfe\x00\x10", 17)},
-        {"a blob cut short", unterminated},
-        {"an engine value that is no base64 document", makeDpfStateBlob({{"engine", "!!!! ????"}})},
-        {"an engine document with a wrong header", engineDocumentBlob("rotanova 9\nring hits=16\n")},
-        {"only an unknown key", makeDpfStateBlob({{"colour", "blue"}})},
-    };
-    RenderRequest request;
-    std::vector<MidiEventLine> expected;
-    std::string error;
-    ASSERT_TRUE(renderReference(request, expected, error)) << error;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto plugin = createVst3Plugin();
-        ASSERT_NE(plugin, nullptr);
-        plugin->loadState(c.blob);
-        plugin->activate(48000.0, 512);
-        Playback playback(*plugin, request.settings);
-        playback.play(framesOf(request.settings, 1));
-        playback.stop();
-        const std::string difference = compareEvents(std::string("VST3 after ") + c.what, expected, playback.events());
-        EXPECT_TRUE(difference.empty()) << difference;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Vst3, HostPlayback, testing::Values(HostFormat{"VST3", createVst3ForTest}), hostFormatName);
+INSTANTIATE_TEST_SUITE_P(Vst3, HostPlayback, testing::Values(HostFormat{"VST3", createVst3ForTest, false, true}), hostFormatName);
 
 } // namespace
 } // namespace rotanova::hosts
