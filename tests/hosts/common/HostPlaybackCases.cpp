@@ -4,38 +4,14 @@
 #include "EventComparison.hpp"
 #include "Playback.hpp"
 #include "RenderReference.hpp"
+#include "SoundingNotes.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
-#include <utility>
 
 namespace rotanova::hosts {
 
 namespace {
-
-// The notes that sound after `events`, as (channel, key), in the order the
-// plug-in releases them (channel, then key).
-std::set<std::pair<int, int>> soundingNotes(const std::vector<MidiEventLine>& events)
-{
-    std::set<std::pair<int, int>> sounding;
-    for (const MidiEventLine& e : events) {
-        const std::pair<int, int> key{e.status & 0x0F, e.data1};
-        if (e.isNoteOn())
-            sounding.insert(key);
-        else if (e.isNoteOff())
-            sounding.erase(key);
-    }
-    return sounding;
-}
-
-std::vector<MidiEventLine> releasesAtFrameZero(const std::set<std::pair<int, int>>& sounding)
-{
-    std::vector<MidiEventLine> releases;
-    for (const auto& [channel, key] : sounding)
-        releases.push_back({0, 0x80 | channel, key, 0});
-    return releases;
-}
 
 int noteOnsOfKey(const std::vector<MidiEventLine>& events, int key)
 {
@@ -191,7 +167,7 @@ TEST_P(HostPlayback, StopReleasesEverySoundingNoteInTheNextBlock)
     const auto stopBlock = eventsBetween(playback.events(), stopFrame, stopFrame + 512);
     std::string difference = compareEvents(std::string(GetParam().name) + ", the block after stop (note-offs "
                                                "for the sounding notes, at frame 0)",
-                                           releasesAtFrameZero(sounding), stopBlock);
+                                           releasesAt(sounding, 0), stopBlock);
     EXPECT_TRUE(difference.empty()) << difference;
     EXPECT_FLOAT_EQ(plugin->outputParameter(kRunningParameter), 0.0f) << GetParam().name << ": Running after stop";
     EXPECT_FLOAT_EQ(plugin->outputParameter(kPlayheadParameter), -1.0f) << GetParam().name << ": Playhead after stop";
@@ -221,7 +197,7 @@ TEST_P(HostPlayback, LoopFromBarFiveToBarOneReleasesAndRestarts)
     playback.play(framesOf(settings, 1));
     playback.stop();
 
-    std::vector<MidiEventLine> expected = releasesAtFrameZero(sounding);
+    std::vector<MidiEventLine> expected = releasesAt(sounding, 0);
     const std::vector<MidiEventLine> restarted = rendered(request);
     ASSERT_FALSE(restarted.empty());
     expected.insert(expected.end(), restarted.begin(), restarted.end());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The JACK standalone in a JACK session of its own: a dummy JACK server, the
 # standalone under a virtual display (its editor needs one), the transport run
-# for one bar by a recording client, the recording held against rotanova-render.
+# by a recording client and stopped, the recording held against rotanova-render.
 #
 #   run-jack-host-test.sh STANDALONE RECORDER COMPARE RENDER SCRATCH_DIR
 set -uo pipefail
@@ -23,8 +23,11 @@ if [ -z "${ROTANOVA_JACK_PRIVATE_SHM:-}" ] && unshare --mount --propagation priv
 fi
 
 rate=48000
-period=480 # one bar at 120 BPM is 200 periods, so the transport stops where the render does
-bar_frames=96000
+period=480
+# The transport runs for one bar and a third (260 periods) and stops while a
+# hi-hat of bar 2 sounds; the render plays two bars of which the recording
+# must match the part before the stop, then a note-off for every sounding note.
+stop_frame=124800
 
 for tool in jackd Xvfb; do
     if ! command -v "$tool" >/dev/null; then
@@ -103,22 +106,22 @@ fi
 setsid "$standalone" >"$work/standalone.log" 2>&1 &
 pids+=($!)
 
-if ! "$recorder" --source Rotanova:midi-out --frames "$bar_frames" --out "$work/recorded.events" --timeout 60 \
+if ! "$recorder" --source Rotanova:midi-out --frames "$stop_frame" --out "$work/recorded.events" --timeout 60 \
     >"$work/recorder.log" 2>&1; then
     echo "FAIL: recording the standalone's MIDI output failed"
     show_logs
     exit 1
 fi
 
-if ! "$render" --bars 1 --tempo 120 --rate "$rate" --block "$period" --seed 1 --events "$work/expected.events" \
+if ! "$render" --bars 2 --tempo 120 --rate "$rate" --block "$period" --seed 1 --events "$work/expected.events" \
     >"$work/render.log" 2>&1; then
     echo "FAIL: rotanova-render failed"
     show_logs
     exit 1
 fi
 
-if ! "$compare" "JACK standalone, default document, one bar at 120 BPM" "$work/expected.events" \
-    "$work/recorded.events"; then
+if ! "$compare" --stop-at "$stop_frame" "JACK standalone, default document at 120 BPM, stopped in bar 2" \
+    "$work/expected.events" "$work/recorded.events"; then
     exit 1
 fi
 rm -rf "$work"
