@@ -282,10 +282,6 @@ TEST_P(HostPlayback, TextThatIsNoEngineDocumentLeavesTheDefaultPlaying)
     }
 }
 
-} // namespace rotanova::hosts
-
-namespace rotanova::hosts {
-
 // Projects a host may hand over that hold no engine document: each must leave
 // the default playing, and none may bring the plug-in down.
 TEST_P(HostPlayback, SavedStatesWithoutAnEngineDocumentLeaveTheDefaultPlaying)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks an LV2 bundle with the LV2 tools of Debian: lv2_validate (lv2-dev, with
-# sordi) against the installed specifications, and lv2info (lilv-utils), which
+# sordi) against the LV2 vocabularies Debian installs, and lv2info (lilv-utils), which
 # must list its ports. Usage: check-lv2-bundle.sh BUNDLE MOD_VOCABULARY_TTL
 set -uo pipefail
 

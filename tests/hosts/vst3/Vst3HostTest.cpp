@@ -3,15 +3,12 @@
 
 #include "Base64.hpp"
 #include "DpfStateBlob.hpp"
-#include "EventComparison.hpp"
 #include "HostPlaybackCases.hpp"
 #include "ParameterNames.hpp"
-#include "RenderReference.hpp"
 #include "Vst3Plugin.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 namespace rotanova::hosts {
 namespace {
@@ -122,7 +119,8 @@ TEST(Vst3States, SavedStateCarriesTheEngineDocument)
     EXPECT_EQ(contents.parameters.count("ring1_hits"), 1u) << "the saved state holds no ring1_hits";
 }
 
-INSTANTIATE_TEST_SUITE_P(Vst3, HostPlayback, testing::Values(HostFormat{"VST3", createVst3ForTest, false, true}), hostFormatName);
+INSTANTIATE_TEST_SUITE_P(Vst3, HostPlayback, testing::Values(HostFormat{"VST3", createVst3ForTest, false, true}),
+                         hostFormatName);
 
 } // namespace
 } // namespace rotanova::hosts
