@@ -75,8 +75,29 @@ function resetPlaceholders(ringSet) {
   }
 }
 
+// The fields that become the plug-in's parameters, with their ranges and defaults. A stored
+// value the page cannot use (text, null, a number out of range) would otherwise reach the
+// plug-in as NaN or as a value it must clamp differently.
+const RING_NUMBERS = [
+  ["steps", 2, 64, 16, true],
+  ["hits", 0, 64, 0, true],
+  ["rotation", 0, 63, 0, true],
+  ["velocity", 0, 1, 1, false],
+  ["chance", 0, 1, 1, false],
+];
+
+function repairRingNumbers(ring) {
+  for (const [key, low, high, fallback, integer] of RING_NUMBERS) {
+    const value = typeof ring[key] === "number" && Number.isFinite(ring[key]) ? ring[key] : fallback;
+    ring[key] = Math.min(high, Math.max(low, integer ? Math.round(value) : value));
+  }
+  ring.hits = Math.min(ring.hits, ring.steps);
+  ring.rotation = Math.min(ring.rotation, ring.steps - 1);
+}
+
 function fillRingDefaults(ring) {
   for (const [key, value] of Object.entries(RING_DEFAULTS)) if (!(key in ring)) ring[key] = value;
+  repairRingNumbers(ring);
   if ("lengths" in ring) {
     if (!Array.isArray(ring.lengthSeq) && Array.isArray(ring.lengths)) {
       ring.lengthSeq = barLengthsToSequence(ring.lengths, Number(ring.steps) || 16);

@@ -98,12 +98,13 @@ describe("the page's engine document", () => {
       banks: undefined,
       muted: 1,
     });
+    // The ring set's repair gives a hits or chance that is no number its default.
     const text = engineText(model);
     assert.equal(line(text, "swing"), "swing 0.3333333333333333");
     assert.equal(line(text, "lengths"), "lengths banks=1 seq=0,0,8,3");
     assert.deepEqual(items(lines(text)[9]), {
       note: "36", hits: "0", steps: "16", rotation: "0", velocity: "0.35", velocityTo: "0.9", accent: "0.2", accentTo: "-",
-      chance: "-", ratchet: "1", humanize: "1e-7", nudge: "-0.25", length: "1", octave: "0", muted: "1", soloed: "0",
+      chance: "1", ratchet: "1", humanize: "1e-7", nudge: "-0.25", length: "1", octave: "0", muted: "1", soloed: "0",
       manual: "1", fromPattern: "0", banks: "1", seq: "0,0,12", played: "x.x.",
     });
   });
