@@ -17,7 +17,7 @@ runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(asan tsan)
 
 # Tests that cannot run under a sanitizer (see above), as a ctest regular expression.
-not_under_sanitizer='^page-|host_tests|_NOT_BUILT$|real_web_view|standalone|wine|windows'
+not_under_sanitizer='^page-|host_tests|_bundle_|_NOT_BUILT$|real_web_view|standalone|wine|windows'
 
 configure() { # folder, compiler flags
     cmake -S "$top" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTANOVA_BUILD_BENCH=OFF \
