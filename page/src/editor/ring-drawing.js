@@ -99,6 +99,11 @@ function ringTemplate(i, count, steps) {
   return g;
 }
 
+// An attribute write invalidates the drawing's layout even when the value is the same.
+function setIfChanged(el, name, value) {
+  if (el.getAttribute(name) !== value) el.setAttribute(name, value);
+}
+
 const ringSteps = (ring) => Math.max(1, Math.min(64, Math.round(Number(ring.steps)) || 16));
 
 // The drawing element and its playhead marks.
@@ -158,28 +163,28 @@ export class RingDrawing {
     this.shades.length = count;
     const sel = ringSet.selected;
     if (sel >= 0 && sel < count) {
-      this.outline.setAttribute('r', f2(ringRadii(sel, count).R + 0.9));
-      this.outline.setAttribute('stroke', ringColour(sel));
-      this.outline.setAttribute('visibility', 'visible');
+      setIfChanged(this.outline, 'r', f2(ringRadii(sel, count).R + 0.9));
+      setIfChanged(this.outline, 'stroke', ringColour(sel));
+      setIfChanged(this.outline, 'visibility', 'visible');
     } else {
-      this.outline.setAttribute('visibility', 'hidden');
+      setIfChanged(this.outline, 'visibility', 'hidden');
     }
-    this.hand.setAttribute('visibility', 'hidden');
+    setIfChanged(this.hand, 'visibility', 'hidden');
   }
   // positions: for each ring the segment to mark (or -1); angle: the hand's turn in degrees, or null to hide it.
   mark(positions, angle) {
     for (const [i, j] of this.marks) this.paint(i, j, false);
     this.marks = [];
     if (angle === null || angle === undefined) {
-      this.hand.setAttribute('visibility', 'hidden');
+      setIfChanged(this.hand, 'visibility', 'hidden');
       return;
     }
     for (let i = 0; i < positions.length; i++) {
       const j = positions[i];
       if (j >= 0 && this.paint(i, j, true)) this.marks.push([i, j]);
     }
-    this.hand.setAttribute('transform', `rotate(${f2(angle)} 60 60)`);
-    this.hand.setAttribute('visibility', 'visible');
+    setIfChanged(this.hand, 'transform', `rotate(${f2(angle)} 60 60)`);
+    setIfChanged(this.hand, 'visibility', 'visible');
   }
 
   paint(i, j, now) {

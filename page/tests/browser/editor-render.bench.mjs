@@ -36,17 +36,19 @@ try {
   const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
   await cdp.send('Tracing.start', { categories: 'devtools.timeline', transferMode: 'ReportEvents' });
   await page.evaluate(async (runs) => {
-    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    // Between runs, let the window kit's content measuring (30 ms after a change) and a frame pass,
+    // so each run starts on a clean, laid-out page and pays only for its own work.
+    const settle = () => new Promise((r) => setTimeout(() => requestAnimationFrame(() => setTimeout(r, 0)), 60));
     for (const type of ['bench-render', 'bench-layout']) {
       for (let i = 0; i < runs; i++) {
         // Pressing the selected ring's pad: an edit with nothing to record, then the whole panel rebuilt.
         document.dispatchEvent(new Event(type));
-        await frame();
+        await settle();
       }
     }
     for (let i = 0; i < runs; i++) {
       document.dispatchEvent(new CustomEvent('bench-playhead', { detail: i }));
-      await frame();
+      await settle();
     }
   }, RUNS);
   await cdp.send('Tracing.end');
