@@ -348,6 +348,28 @@ test('the playhead marks each ring at its position, turns the hand and hides it 
   await page.context().close();
 });
 
+test('a render rebuilds the panel around the drawing without taking the drawing out of the document', async () => {
+  const { page } = await open();
+  await page.evaluate(() => {
+    window.drawingBefore = document.querySelector('.ring-drawing');
+    window.moved = [];
+    new MutationObserver((records) => {
+      for (const r of records) for (const n of r.removedNodes) if (n.contains?.(window.drawingBefore)) window.moved.push(n.className);
+    }).observe(document.querySelector('.editor-panel'), { childList: true, subtree: true });
+  });
+  const rowBefore = await page.evaluate(() => { window.rowBefore = document.querySelector('.ring-row'); return true; });
+  assert.ok(rowBefore);
+  await stepperButton(page, 'Hits', '›').click();
+  await page.locator('.ring-row[data-ring="2"]').click();
+  const result = await page.evaluate(() => ({
+    same: document.querySelector('.ring-drawing') === window.drawingBefore,
+    moved: window.moved,
+    rowRebuilt: document.querySelector('.ring-row') !== window.rowBefore && !window.rowBefore.isConnected,
+  }));
+  assert.deepEqual(result, { same: true, moved: [], rowRebuilt: true });
+  await page.context().close();
+});
+
 test('screenshots of the Rings tab with Controls open, drums and melodic', async () => {
   mkdirSync(ARTIFACTS, { recursive: true });
   const { page, pageErrors } = await open();
