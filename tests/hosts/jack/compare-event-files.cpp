@@ -1,8 +1,10 @@
 // rotanova-compare-events: compares two files of event lines and says where
 // they part.
-//   rotanova-compare-events [--stop-at FRAME] WHAT EXPECTED ACTUAL
+//   rotanova-compare-events [--stop-at FRAME] [--before FRAME] WHAT EXPECTED ACTUAL
 // With --stop-at, the transport stopped at FRAME: the expected events are those
 // before FRAME, then a note-off at FRAME for every note they leave sounding.
+// With --before, only the events of both files before FRAME count (a recording
+// that went on past the end of the render).
 // Exit status 0 when the events agree, 1 when not, 2 on a usage or read error.
 
 #include "EventComparison.hpp"
@@ -16,13 +18,14 @@ int main(int argc, char** argv)
 {
     using namespace rotanova::hosts;
     int64_t stopAt = -1;
+    int64_t before = -1;
     int first = 1;
-    if (argc >= 3 && std::strcmp(argv[1], "--stop-at") == 0) {
-        stopAt = std::atoll(argv[2]);
-        first = 3;
+    while (first + 1 < argc && (std::strcmp(argv[first], "--stop-at") == 0 || std::strcmp(argv[first], "--before") == 0)) {
+        (std::strcmp(argv[first], "--stop-at") == 0 ? stopAt : before) = std::atoll(argv[first + 1]);
+        first += 2;
     }
     if (argc - first != 3) {
-        std::cerr << "usage: rotanova-compare-events [--stop-at FRAME] WHAT EXPECTED ACTUAL\n";
+        std::cerr << "usage: rotanova-compare-events [--stop-at FRAME] [--before FRAME] WHAT EXPECTED ACTUAL\n";
         return 2;
     }
     const char* what = argv[first];
@@ -32,6 +35,10 @@ int main(int argc, char** argv)
         || !readEventLinesFromFile(argv[first + 2], actual, error)) {
         std::cerr << "FAIL: " << error << "\n";
         return 2;
+    }
+    if (before >= 0) {
+        expected = eventsBetween(expected, 0, before);
+        actual = eventsBetween(actual, 0, before);
     }
     if (stopAt >= 0) {
         expected = eventsBetween(expected, 0, stopAt);
