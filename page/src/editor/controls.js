@@ -41,6 +41,8 @@ function swallowNextClick() {
 }
 
 // A vertical drag on a stepper: nothing until the pointer is 6 px away, then start + round(up / 10 px).
+// Once dragging, the pointer is captured by the document element (the stepper itself is rebuilt by every
+// render), so a release outside the window still ends the drag; losing the window ends it too.
 function startStepperDrag(event, { value, min, max, apply }, ctx) {
   if (event.button !== 0 || !(min < max)) return;
   const startY = event.clientY;
@@ -54,6 +56,9 @@ function startStepperDrag(event, { value, min, max, apply }, ctx) {
       if (Math.abs(up) < DRAG_THRESHOLD_PX) return;
       dragging = true;
       ctx.dragging = true;
+      try {
+        document.documentElement.setPointerCapture(pointerId);
+      } catch { /* the pointer is gone already: the release still arrives at the window */ }
     }
     const next = clamp(value + Math.round(up / DRAG_PX_PER_STEP), min, max);
     if (next !== current) {
@@ -62,20 +67,26 @@ function startStepperDrag(event, { value, min, max, apply }, ctx) {
       ctx.render();
     }
   };
-  const end = (e) => {
-    if (e.pointerId !== pointerId) return;
+  const finish = (released) => {
     window.removeEventListener('pointermove', move);
     window.removeEventListener('pointerup', end);
     window.removeEventListener('pointercancel', end);
+    window.removeEventListener('blur', lost);
     if (!dragging) return;
+    dragging = false;
     ctx.dragging = false;
-    if (e.type === 'pointerup') swallowNextClick();
+    if (released) swallowNextClick();
     ctx.commit();
     ctx.render();
   };
+  const end = (e) => {
+    if (e.pointerId === pointerId) finish(e.type === 'pointerup');
+  };
+  const lost = () => finish(false);
   window.addEventListener('pointermove', move);
   window.addEventListener('pointerup', end);
   window.addEventListener('pointercancel', end);
+  window.addEventListener('blur', lost);
 }
 
 export function stepper({ label, value, min, max, tip, apply, name }, ctx) {

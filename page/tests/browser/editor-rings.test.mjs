@@ -117,6 +117,30 @@ test('a Hits stepper dragged up 35 px from 4 gives 8, as one undo entry', async 
   await page.mouse.up();
   await page.waitForTimeout(50);
   assert.equal(await hitsValue(page), '5', 'start 4, round(1.4) up, and no click on top');
+
+  // Released above the window: the drag still ends, at the top of the range, as one entry.
+  await page.locator('.undo-btn').click();
+  const { y: top } = await page.locator('[data-stepper="Hits"] .stepper-value').boundingBox();
+  await page.mouse.move(x, top + 10);
+  await page.mouse.down();
+  for (let dy = 10; dy <= 300; dy += 30) await page.mouse.move(x, top + 10 - dy);
+  await page.mouse.move(x, -40);
+  await page.mouse.up();
+  assert.equal(await hitsValue(page), '16');
+  await engineDoc(page, { ring: 0, items: { hits: 16 } });
+  await page.locator('.undo-btn').click();
+  assert.equal(await hitsValue(page), '4', 'one entry, and the drag is over: edits commit again');
+
+  // The window loses focus in the middle of a drag (another window comes up): the drag ends there.
+  await page.mouse.move(x, top + 10);
+  await page.mouse.down();
+  for (let dy = 10; dy <= 20; dy += 5) await page.mouse.move(x, top + 10 - dy);
+  assert.equal(await hitsValue(page), '6');
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await page.mouse.move(x, top + 10 - 60);
+  await page.mouse.up();
+  assert.equal(await hitsValue(page), '6', 'moves after the loss change nothing');
+  assert.equal(await undoEnabled(page), true);
   await page.context().close();
 });
 
