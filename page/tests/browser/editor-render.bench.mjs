@@ -29,6 +29,12 @@ try {
       void panel.offsetHeight;
     });
     document.addEventListener('bench-playhead', (e) => window.parameterChanged(2, e.detail));
+    // A real edit: one more hit and one less in turn, so one ring of the drawing is rebuilt each time.
+    let up = true;
+    document.addEventListener('bench-edit', () => {
+      document.querySelectorAll('[data-stepper="Hits"] .stepper-btn')[up ? 1 : 0].click();
+      up = !up;
+    });
   });
   const cdp = await page.context().newCDPSession(page);
   const events = [];
@@ -39,7 +45,7 @@ try {
     // Between runs, let the window kit's content measuring (30 ms after a change) and a frame pass,
     // so each run starts on a clean, laid-out page and pays only for its own work.
     const settle = () => new Promise((r) => setTimeout(() => requestAnimationFrame(() => setTimeout(r, 0)), 60));
-    for (const type of ['bench-render', 'bench-layout']) {
+    for (const type of ['bench-render', 'bench-layout', 'bench-edit']) {
       for (let i = 0; i < runs; i++) {
         // Pressing the selected ring's pad: an edit with nothing to record, then the whole panel rebuilt.
         document.dispatchEvent(new Event(type));
@@ -73,6 +79,7 @@ try {
   };
   row('renderEuclidPanel', 'bench-render', 'goal < 8 ms');
   row('renderEuclidPanel + style/layout', 'bench-layout', '');
+  row('an edit of Hits (commit, redraw)', 'bench-edit', '');
   row('playhead update, one step', 'bench-playhead', 'goal < 1 ms');
   // Where the forced style and layout time goes, inside the runs above.
   for (const name of ['UpdateLayoutTree', 'Layout']) {
