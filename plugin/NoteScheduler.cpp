@@ -31,17 +31,11 @@ uint8_t noteOn(uint8_t channel) noexcept { return static_cast<uint8_t>(0x90u | (
 
 void NoteScheduler::reset() noexcept
 {
-    active_ = false;
-    lastEnd_ = 0.0;
-    acceptFrom_ = 0.0;
-    nextStep_ = 0;
-    currentStep_ = -1;
-    pendingCount_ = 0;
+    stopFollowing();
     for (auto& channel : soundingNotes_)
         for (uint32_t& slot : channel)
             slot = 0;
     soundingCount_ = 0;
-    melody_.cycle = -1;
 }
 
 void NoteScheduler::stopFollowing() noexcept
