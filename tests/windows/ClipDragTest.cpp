@@ -76,11 +76,25 @@ LRESULT CALLBACK trackWindowProcedure(HWND window, UINT message, WPARAM wParam, 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void sendMouseButton(DWORD flags)
+INPUT mouseButton(DWORD flags)
 {
     INPUT input {};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flags;
+    return input;
+}
+
+INPUT keyPress(WORD key)
+{
+    INPUT input {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    return input;
+}
+
+void sendMouseButton(DWORD flags)
+{
+    INPUT input = mouseButton(flags);
     SendInput(1, &input, sizeof input);
 }
 
@@ -152,10 +166,7 @@ TEST_F(ClipDrag, ButtonAlreadyReleasedDropsAtOnceWhereThePointerIs)
 
 TEST_F(ClipDrag, ReleasingTheHeldButtonDropsTheFile)
 {
-    INPUT release {};
-    release.type = INPUT_MOUSE;
-    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    holdButtonThenDuringTheDrag({release});
+    holdButtonThenDuringTheDrag({mouseButton(MOUSEEVENTF_LEFTUP)});
 
     EXPECT_TRUE(platform::dragFile(clip));
 
@@ -165,15 +176,9 @@ TEST_F(ClipDrag, ReleasingTheHeldButtonDropsTheFile)
 
 TEST_F(ClipDrag, EscapeCancelsAndTheFileStays)
 {
-    INPUT escape {};
-    escape.type = INPUT_KEYBOARD;
-    escape.ki.wVk = VK_ESCAPE;
-    INPUT release {};
-    release.type = INPUT_MOUSE;
-    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    // The release after Escape ends a drag that missed the Escape with a drop, which
-    // the test sees, instead of leaving it running.
-    holdButtonThenDuringTheDrag({escape, release});
+    // A source that ignores Escape drops on the release that follows, which the test
+    // sees.
+    holdButtonThenDuringTheDrag({keyPress(VK_ESCAPE), mouseButton(MOUSEEVENTF_LEFTUP)});
 
     EXPECT_TRUE(platform::dragFile(clip));
 
