@@ -288,11 +288,14 @@ TEST_P(StateHandOverStress, AudioNeverWaitsNeverPlaysATornStateAndNeverAllocates
     counts.notesSent = notesSent.load();
     counts.stateReads = stateReads.load();
     counts.badReads = badReads.load();
+    // With several writers a document can be replaced before it is due, so blocks that
+    // waited for a busy lock are only counted with one writer.
+    const std::string deferred = c.writers == 1 ? std::to_string(counts.deferredByBusyLock) : "not counted";
     std::printf("[hand-over %s] blocks %llu, documents set %llu, taken by the audio thread %llu, "
-                "deferred by a busy lock %llu, parameter writes %llu, window notes sent %llu / played %llu, "
+                "blocks that found the lock busy and went on %s, parameter writes %llu, window notes sent %llu / played %llu, "
                 "ring notes played %llu, state reads %llu, audio-thread allocations %llu\n",
                 c.name, (unsigned long long)counts.blocks, (unsigned long long)counts.documentsSet,
-                (unsigned long long)counts.documentsTaken, (unsigned long long)counts.deferredByBusyLock,
+                (unsigned long long)counts.documentsTaken, deferred.c_str(),
                 (unsigned long long)counts.parameterWrites, (unsigned long long)counts.notesSent,
                 (unsigned long long)counts.windowNotesPlayed, (unsigned long long)counts.ringNotesPlayed,
                 (unsigned long long)counts.stateReads, (unsigned long long)counts.allocations);
