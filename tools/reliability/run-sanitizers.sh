@@ -2,7 +2,7 @@
 # The C++ tests under sanitizers, each build in a folder of its own:
 #  1. AddressSanitizer + UndefinedBehaviorSanitizer: every C++ test program (the fuzz
 #     targets replay their seed corpus), run by ctest. Left out: the page's Node and
-#     browser tests, the format hosts' tests (they load plug-in modules and hosts
+#     browser tests, the format hosts' and bundle tests (they load plug-in modules and hosts
 #     built without the sanitizer) and the editor in a real web view.
 #  2. ThreadSanitizer: the hand-over stress and host-misbehaviour tests.
 #
@@ -17,7 +17,7 @@ runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(asan tsan)
 
 # Tests that cannot run under a sanitizer (see above), as a ctest regular expression.
-not_under_sanitizer='^page-|host_tests|_bundle_|_NOT_BUILT$|real_web_view|standalone|wine|windows'
+not_under_sanitizer='^page-|host_tests|_bundle_|_in_ardour_|standalone|real_web_view|^windows_|_NOT_BUILT$'
 
 configure() { # folder, compiler flags
     cmake -S "$top" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTANOVA_BUILD_BENCH=OFF \
