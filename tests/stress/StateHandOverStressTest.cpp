@@ -261,27 +261,23 @@ TEST_P(StateHandOverStress, AudioNeverWaitsNeverPlaysATornStateAndNeverAllocates
     engine->setParameterValue(kFirstRingParameter + kRingHits, 1.0f);
     engine->setState("engine", engineValue(last).c_str());
     engine->setParameterValue(kFirstRingParameter + kRingRotation, 2.0f);
-    HostTime playing;
-    playing.playing = true;
-    const uint32_t lastBlock = engine->prepareBlock(playing, 48000.0, 64);
-    for (uint32_t i = 0; i < lastBlock; ++i) {
-        const OutputEvent& e = engine->outputEvents()[i];
-        if (e.data1 < kFirstWindowNote)
-            sounding.take(e.status, e.data1, e.data2);
-    }
-    engine->finishBlock();
+    // One more block, its ring notes followed as before.
+    auto runFollowed = [&](bool hostPlays) {
+        HostTime time;
+        time.playing = hostPlays;
+        const uint32_t count = engine->prepareBlock(time, 48000.0, 64);
+        for (uint32_t i = 0; i < count; ++i) {
+            const OutputEvent& e = engine->outputEvents()[i];
+            if (e.data1 < kFirstWindowNote)
+                sounding.take(e.status, e.data1, e.data2);
+        }
+        engine->finishBlock();
+    };
+    runFollowed(true);
     auto expected = std::make_unique<EngineState>();
     fillStressState(last, *expected);
     EXPECT_EQ(writeEngineDocument(engine->liveState()), writeEngineDocument(*expected));
-
-    HostTime stopped;
-    const uint32_t released = engine->prepareBlock(stopped, 48000.0, 64);
-    for (uint32_t i = 0; i < released; ++i) {
-        const OutputEvent& e = engine->outputEvents()[i];
-        if (e.data1 < kFirstWindowNote)
-            sounding.take(e.status, e.data1, e.data2);
-    }
-    engine->finishBlock();
+    runFollowed(false);
 
     counts.documentsSet = documentsSet.load();
     counts.parameterWrites = parameterWrites.load();
