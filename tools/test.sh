@@ -1,8 +1,34 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: C++ unit tests, the page's Node and browser
-# tests, the format hosts, the editor under Xvfb and the Windows module under Wine.
-set -euo pipefail
+# Builds everything and runs every test:
+#  1. build/ : C++ unit tests, the page's Node and browser tests, the format hosts
+#     (VST3, CLAP, LV2, JACK, Ardour), the editor in a real web view under Xvfb;
+#  2. the Windows module, cross-built with mingw-w64 and tested under Wine;
+#  3. the C++ tests under AddressSanitizer + UndefinedBehaviorSanitizer, the
+#     hand-over stress test under ThreadSanitizer;
+#  4. every fuzz target for a bounded time (ROTANOVA_FUZZ_SECONDS, 60 by default).
+# Every stage runs; the script fails at the end if any stage failed.
+set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-"$top/tools/build.sh"
-ctest --test-dir build --output-on-failure -j 2 "$@"
+
+failed=()
+stage() { # name, command...
+    local name=$1
+    shift
+    echo "=== $name"
+    if "$@"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+}
+
+stage "build" "$top/tools/build.sh" || true
+if [ ${#failed[@]} -eq 0 ]; then
+    stage "tests" ctest --test-dir build --output-on-failure -j 2
+    stage "windows" env ROTANOVA_LINUX_RENDER="$top/build/bin/rotanova-render" "$top/tools/windows/build-and-test.sh"
+fi
+stage "sanitizers" "$top/tools/reliability/run-sanitizers.sh"
+stage "fuzzers" "$top/tools/reliability/run-fuzzers.sh" "${ROTANOVA_FUZZ_SECONDS:-60}"
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "FAILED: ${failed[*]}"
+    exit 1
+fi
+echo "All tests passed."
