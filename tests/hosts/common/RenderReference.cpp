@@ -7,6 +7,14 @@
 #include <iterator>
 #include <sstream>
 
+#ifdef _WIN32
+#include <process.h>
+#define currentProcessId _getpid
+#else
+#include <unistd.h>
+#define currentProcessId getpid
+#endif
+
 #ifndef ROTANOVA_RENDER_TOOL
 #define ROTANOVA_RENDER_TOOL "rotanova-render"
 #endif
@@ -58,8 +66,11 @@ std::string readTextFile(const std::string& path)
 
 bool renderReference(const RenderRequest& request, std::vector<MidiEventLine>& events, std::string& error)
 {
+    // ctest runs several host test programs at once in the same scratch folder:
+    // the process id keeps their reference renders apart.
     static std::atomic<int> serial{0};
-    const std::string out = scratchDirectory() + "/render-" + std::to_string(serial++) + ".events";
+    const std::string out = scratchDirectory() + "/render-" + std::to_string(currentProcessId()) + "-"
+        + std::to_string(serial++) + ".events";
     std::remove(out.c_str());
 
     const PlaybackSettings& s = request.settings;
