@@ -6,6 +6,7 @@
 
 #include "DistrhoUI.hpp"
 #include "EditorHarness.hpp"
+#include "EditorSandbox.hpp"
 #include "FuzzCheck.hpp"
 
 #include <cmath>
@@ -33,6 +34,9 @@ long indexAfter(const std::string& call, const char* prefix)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace rotanova;
+    // A message that turns out to be a "plugin" one is handled on the tick below: it must
+    // write and open nothing outside the sandbox.
+    static fuzz::EditorSandbox sandbox;
     const std::string message(reinterpret_cast<const char*>(data), size);
     testing::EditorHarness editor;
     DISTRHO::frameworkCalls().clear();
@@ -45,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool queued = startsWith(message, "plugin ");
     check(calls.size() + logged.size() + (queued ? 1 : 0) <= 1 + (queued ? 2 : 0),
           "one message, one effect");
-    if (queued)
-        return 0; // the channel's own target covers these
+    if (queued) {
+        sandbox.emptyClipFolders();
+        return 0; // the channel's own target checks these
+    }
     check(calls.size() + logged.size() == 1, "a framework message is handled or logged");
     for (const std::string& line : logged)
         check(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos,
