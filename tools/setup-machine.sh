@@ -14,7 +14,8 @@ export DEBIAN_FRONTEND=noninteractive
 packages=$(grep -v -E '^\s*(#|$)' .ci/apt-packages.txt | sort -u | tr '\n' ' ')
 as_root apt-get update -q
 # shellcheck disable=SC2086
-as_root apt-get install -y -q --no-install-recommends $packages locales
+# With their recommended packages (Wine's loader, Chromium's fonts), as the tests were run.
+as_root apt-get install -y -q $packages locales
 
 # The document reader and writer are tested under a locale with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
