@@ -4,7 +4,9 @@
 # the page's "plugin hello" must reach the plug-in, the page's stateChanged must be
 # called with "windowStart" after "windowStorage", the window must show the page (a
 # screenshot with real content, kept as a test artifact), and the helper must quit
-# when the editor's process dies.
+# when the editor's process dies. A click on the page's clip button saves the default
+# rings as a MIDI file into the Documents folder the environment names, and the page
+# is told where.
 #
 # Usage: editor-in-standalone.sh STANDALONE ARTIFACT-FOLDER
 set -u
@@ -47,7 +49,7 @@ wait_for() {
     fail "timed out waiting for $what"
 }
 
-for program in Xvfb jackd jack_lsp import convert xwininfo pgrep; do
+for program in Xvfb jackd jack_lsp import convert xwininfo xdotool midicsv pgrep; do
     command -v "$program" > /dev/null || fail "$program is not installed"
 done
 
@@ -65,8 +67,9 @@ pids+=($!)
 wait_for "the dummy JACK server" jack_lsp
 
 export XDG_CONFIG_HOME="$work/config"
+export XDG_DOCUMENTS_DIR="$work/documents"
 export HOME="$work/home"
-mkdir -p "$HOME"
+mkdir -p "$HOME" "$XDG_DOCUMENTS_DIR"
 export ROTANOVA_WEBVIEW_TRACE="$trace"
 export DPF_SCALE_FACTOR=1
 "$standalone" > "$work/standalone.log" 2>&1 &
@@ -106,6 +109,27 @@ geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolu
 colours=$(convert "$artifacts/editor-standalone.png" -crop "$geometry" +repage -format '%k' info:)
 echo "editor window $geometry shows $colours colours"
 [ "$colours" -gt 50 ] || fail "the editor window looks blank ($colours colours)"
+
+# The clip button is the one control filled with the accent colour: its rows are the
+# rows of the editor's part of the screen that hold many accent pixels.
+button=$(convert "$artifacts/editor-standalone.png" -crop "$geometry" +repage txt:- |
+    awk -F'[,: ]+' '/#35C2A1/ {n[$2]++; sx[$2]+=$1}
+        END {for (y in n) if (n[y] >= 40) {rows++; ys+=y; xs+=sx[y]/n[y]}
+             if (rows) printf "%d %d\n", xs/rows, ys/rows}')
+[ -n "$button" ] || fail "no clip button found in the screenshot"
+read -r button_x button_y <<< "$button"
+xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
+clip="$XDG_DOCUMENTS_DIR/Rotanova Clips/Rotanova Rings 1 bar.mid"
+wait_for "the page's \"plugin savefile\"" has_line "message plugin savefile"
+wait_for "the clip in Documents/Rotanova Clips" test -s "$clip"
+[ "$(stat -c %s "$clip")" -eq 170 ] || fail "the saved clip has $(stat -c %s "$clip") bytes, not 170"
+notes=$(midicsv "$clip" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l)
+[ "$notes" -eq 14 ] || fail "the saved clip holds $notes note-ons, not the 14 of the default rings"
+# The trace keeps the first 160 characters of a script: enough for the start of the
+# path (a failure would read "!Could not save ...").
+saved=$(printf '%s' "$clip" | base64 -w0 | cut -c1-60)
+wait_for "the page to hear where the clip went" has_line "stateChanged('windowSaved','$saved"
+echo "clip saved from the page: $clip"
 
 # The helper goes away with the editor's process.
 helper=$(pgrep -P "$standalone_pid" -f rotanova-webview | head -n1)
