@@ -10,6 +10,7 @@
 #include "Base64.hpp"
 #include "DefaultEngineDocument.hpp"
 #include "EngineDocument.hpp"
+#include "Render.hpp"
 #include "RotanovaEngine.hpp"
 
 #include <benchmark/benchmark.h>
@@ -55,21 +56,6 @@ std::unique_ptr<EngineState> worstCase()
     return state;
 }
 
-HostTime hostAt(double beat, double tempo)
-{
-    HostTime time;
-    time.playing = true;
-    time.bbtValid = true;
-    const double whole = std::floor(beat);
-    const auto index = static_cast<int64_t>(whole);
-    time.bar = static_cast<int32_t>(index / 4 + 1);
-    time.beat = static_cast<int32_t>(index % 4 + 1);
-    time.tick = (beat - whole) * 1920.0;
-    time.ticksPerBeat = 1920.0;
-    time.beatsPerMinute = tempo;
-    return time;
-}
-
 struct NoIncoming {
     uint32_t frame;
 };
@@ -82,11 +68,13 @@ void runCallback(benchmark::State& bench, const EngineState* state, double tempo
         engine->setState("engine", base64Encode(writeEngineDocument(*state)).c_str());
     engine->setRandomState(1);
     engine->activate();
-    const double beatsPerBlock = frames * tempo / (60.0 * kSampleRate);
+    RenderSettings host;
+    host.tempo = tempo;
+    host.sampleRate = kSampleRate;
     uint64_t block = 0;
     uint64_t events = 0;
     for (auto _ : bench) {
-        engine->run(hostAt(static_cast<double>(block) * beatsPerBlock, tempo), kSampleRate, frames,
+        engine->run(renderHostTime(host, block * frames), kSampleRate, frames,
                     static_cast<const NoIncoming*>(nullptr), 0, [](const NoIncoming&) {},
                     [&events](const OutputEvent&) { ++events; });
         ++block;

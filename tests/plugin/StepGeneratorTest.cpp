@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Accents,
 
 // The exact order of the draws: chance, humanize, octave (melodic rings), then per
 // sub-hit the velocity draw and the accent draw (off the beat only).
-TEST(RandomDraws, FollowTheOrderOfThePart)
+TEST(RandomDraws, FollowTheirFixedOrder)
 {
     Ring a = makeRing(60, 16, 16);
     a.chance = 0.6;
