@@ -111,10 +111,19 @@ describe("edits and automation", () => {
   test("an edit goes out as its parameter in a gesture, then the engine document, then the window settings", async () => {
     const { page, context } = await open();
     const start = (await log(page)).length;
-    const more = page.locator('[data-stepper="Hits"] .stepper-btn').nth(1);
-    await more.click();
-    await page.waitForTimeout(100);
-    await more.click();
+    // Both presses from inside the page, 100 ms apart on the page's own clock: a busy
+    // test machine can then delay them but never stretch the gap past the gesture's end.
+    await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const press = () => document.querySelectorAll('[data-stepper="Hits"] .stepper-btn')[1].click();
+          press();
+          setTimeout(() => {
+            press();
+            resolve();
+          }, 100);
+        }),
+    );
     await page.waitForTimeout(600);
     const sent = compact((await log(page)).slice(start));
     assert.deepEqual(sent.filter((s) => !s.startsWith("state ui")), ["gesture 4 on", "set 4=5", "state engine", "set 4=6", "state engine", "gesture 4 off"]);
