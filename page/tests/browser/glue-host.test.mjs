@@ -2,7 +2,7 @@
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { pathToFileURL } from "node:url";
-import { launchBrowser, openPage, PAGE_FILE } from "../support/browser.mjs";
+import { launchBrowser, openPage, openReadyPage, PAGE_FILE } from "../support/browser.mjs";
 
 let browser;
 before(async () => {
@@ -12,12 +12,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function open(options = {}) {
-  const opened = await openPage(browser, options);
-  await opened.page.waitForFunction(() => window.__fakeNative?.pageReady);
-  await opened.page.waitForTimeout(300);
-  return opened;
-}
+const open = (options = {}) => openReadyPage(browser, options);
 
 const log = (page) => page.evaluate(() => window.__fakeNative.log);
 const compact = (entries) =>

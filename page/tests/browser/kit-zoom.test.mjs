@@ -1,7 +1,7 @@
 // Zoom and window size of the bundled page in Chromium, against the fake native side.
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, openPage, encodeState } from "../support/browser.mjs";
+import { launchBrowser, openReadyPage, encodeState } from "../support/browser.mjs";
 
 let browser;
 before(async () => {
@@ -13,12 +13,7 @@ after(async () => {
 
 const native = (page) => page.evaluate(() => ({ sizes: window.__fakeNative.sizes, stores: window.__fakeNative.stores }));
 
-async function open(options) {
-  const opened = await openPage(browser, options);
-  await opened.page.waitForFunction(() => window.__fakeNative?.pageReady);
-  await opened.page.waitForTimeout(300);
-  return opened;
-}
+const open = (options) => openReadyPage(browser, options);
 
 describe("window size", () => {
   test("a stored scale of 1.25 asks for a window of 1250 px by 1.25 times the content height", async () => {

@@ -1,7 +1,7 @@
 // The version button and its dialogs on the bundled page, with the versions list served or not.
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, openPage } from "../support/browser.mjs";
+import { launchBrowser, openReadyPage } from "../support/browser.mjs";
 
 const SITE = "https://halvorn-sound.example/";
 
@@ -13,12 +13,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function open(versions) {
-  const opened = await openPage(browser, { versions });
-  await opened.page.waitForFunction(() => window.__fakeNative?.pageReady);
-  await opened.page.waitForTimeout(300);
-  return opened;
-}
+const open = (versions) => openReadyPage(browser, { versions });
 
 const list = (...versions) => ({ rotanova: { name: "Rotanova", versions } });
 // The plug-in handles "plugin" messages on its next idle tick.

@@ -4,7 +4,7 @@
 // must throw nothing, keep its model where it refuses a value, and go on working.
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, openPage, encodeState } from "../support/browser.mjs";
+import { launchBrowser, openReadyPage, encodeState } from "../support/browser.mjs";
 
 let browser;
 before(async () => {
@@ -14,12 +14,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function open(options = {}) {
-  const opened = await openPage(browser, options);
-  await opened.page.waitForFunction(() => window.__fakeNative?.pageReady);
-  await opened.page.waitForTimeout(300);
-  return opened;
-}
+const open = (options = {}) => openReadyPage(browser, options);
 
 const kickRow = (page) => page.locator('.ring-row[data-ring="0"]').innerText();
 const ringRows = (page) => page.locator(".ring-row").count();

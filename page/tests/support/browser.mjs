@@ -51,6 +51,14 @@ export async function openPage(browser, options = {}) {
   return { page, context, consoleMessages, pageErrors, versionRequests };
 }
 
+// openPage, then wait until the page has greeted the plug-in and settled after its start-up.
+export async function openReadyPage(browser, options = {}) {
+  const opened = await openPage(browser, options);
+  await opened.page.waitForFunction(() => window.__fakeNative?.pageReady);
+  await opened.page.waitForTimeout(300);
+  return opened;
+}
+
 // The fake native side's record, read from the page.
 export function nativeLog(page) {
   return page.evaluate(() => window.__fakeNative.log);
