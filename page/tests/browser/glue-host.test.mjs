@@ -106,8 +106,9 @@ describe("edits and automation", () => {
   test("an edit goes out as its parameter in a gesture, then the engine document, then the window settings", async () => {
     const { page, context } = await open();
     const start = (await log(page)).length;
-    // Both presses from inside the page, 100 ms apart on the page's own clock: a busy
-    // test machine can then delay them but never stretch the gap past the gesture's end.
+    // Both presses from inside the page, 200 ms apart on the page's own clock: longer than the
+    // sync delay, so each press goes out on its own, and shorter than the gesture's end, so both
+    // land in one gesture. A busy machine can delay the timers but not reorder them.
     await page.evaluate(
       () =>
         new Promise((resolve) => {
@@ -116,13 +117,26 @@ describe("edits and automation", () => {
           setTimeout(() => {
             press();
             resolve();
-          }, 100);
+          }, 200);
         }),
     );
-    await page.waitForTimeout(600);
+    await page.waitForFunction(
+      (from) => window.__fakeNative.log.slice(from).some((e) => e.type === "editparam" && e.index === 4 && !e.started),
+      start,
+      { timeout: 5000 },
+    );
+    await page.waitForTimeout(100);
     const sent = compact((await log(page)).slice(start));
-    assert.deepEqual(sent.filter((s) => !s.startsWith("state ui")), ["gesture 4 on", "set 4=5", "state engine", "set 4=6", "state engine", "gesture 4 off"]);
-    assert.equal(sent.at(-1), "gesture 4 off");
+    assert.deepEqual(sent, [
+      "gesture 4 on",
+      "set 4=5",
+      "state engine",
+      "state ui",
+      "set 4=6",
+      "state engine",
+      "state ui",
+      "gesture 4 off",
+    ]);
     const engine = await page.evaluate(() => window.__fakeNative.engineDocuments().at(-1));
     assert.match(engine, /^ring note=36 hits=6 steps=16 /m);
     await context.close();

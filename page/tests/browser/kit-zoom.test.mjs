@@ -38,9 +38,11 @@ describe("window size", () => {
 
     // The user drags the window to a zoom of 0.6: the scale is stored and the proportions restored.
     await page.setViewportSize({ width: 600, height: 900 });
-    await page.waitForTimeout(200);
-    assert.equal((await native(page)).stores.length, 0, "nothing before the window has settled for 450 ms");
-    await page.waitForTimeout(500);
+    // Read 200 ms later on the page's own clock, so a slow machine cannot carry the check past the 450 ms.
+    const storesSoon = await page.evaluate(() => new Promise((done) => setTimeout(() => done(window.__fakeNative.stores.length), 200)));
+    assert.equal(storesSoon, 0, "nothing before the window has settled for 450 ms");
+    await page.waitForFunction(() => window.__fakeNative.stores.length > 0, null, { timeout: 5000 });
+    await page.waitForTimeout(100);
     const after = await native(page);
     assert.deepEqual(after.stores, [{ key: "rotanovaWindowScale", value: encodeState("0.6") }]);
     assert.deepEqual(after.sizes.at(-1), { innerWidth: 600, innerHeight: 900, width: 600, height: Math.round(0.6 * height) });
