@@ -194,7 +194,9 @@ describe("preview and audition", () => {
   test("choosing a ring auditions its sound: velocity 100, then 0 after 150 ms", async () => {
     const { page, context } = await open();
     await page.locator('.ring-row[data-ring="2"]').click();
-    await page.waitForTimeout(300);
+    // The release follows on the page's timer: wait for it rather than guess how busy the machine is.
+    await page.waitForFunction(() => window.__fakeNative.log.filter((e) => e.type === "setstate" && e.key === "note").length >= 2);
+    await page.waitForTimeout(100);
     const notes = (await log(page)).filter((e) => e.type === "setstate" && e.key === "note").map((e) => e.value);
     assert.deepEqual(notes, ["38 100", "38 0"]);
     await context.close();

@@ -80,7 +80,10 @@ describe("window size", () => {
     const height = base.at(-1).height;
     assert.equal((await setSpacer(5)).length, base.length);
     assert.equal((await setSpacer(0)).length, base.length);
-    const grown = await setSpacer(7);
+    await page.evaluate(() => (document.getElementById("test-spacer").style.height = "7px"));
+    await page.waitForFunction((count) => window.__fakeNative.sizes.length > count, base.length);
+    await page.waitForTimeout(100);
+    const grown = (await native(page)).sizes;
     assert.equal(grown.length, base.length + 1);
     assert.equal(grown.at(-1).height, height + 7);
     await context.close();
