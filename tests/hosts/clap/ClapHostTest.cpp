@@ -48,11 +48,29 @@ TEST(ClapIdentity, DescriptorNamesTheGeneratorFromHalvornSound)
     EXPECT_EQ(d.id, "sound.halvorn.rotanova");
     EXPECT_EQ(d.name, "Rotanova");
     EXPECT_EQ(d.vendor, "Halvorn Sound");
-    // d.version is not checked: DPF 1.6's CLAP wrapper leaves the version text empty.
+    EXPECT_EQ(d.version, "0.2.1");
+    EXPECT_EQ(d.url, "https://halvorn-sound.example/");
     EXPECT_EQ(d.description, "Euclidean rhythm and melody generator (MIDI out), from Halvorn Sound");
     for (const char* feature : {"instrument", "note-effect"})
         EXPECT_NE(std::find(d.features.begin(), d.features.end(), feature), d.features.end())
             << "feature \"" << feature << "\" missing";
+}
+
+TEST(ClapIdentity, AnInstanceCarriesTheFactoryDescriptor)
+{
+    auto plugin = createClapPlugin();
+    ASSERT_NE(plugin, nullptr);
+    const ClapDescriptor d = plugin->descriptor();
+    EXPECT_EQ(d.id, "sound.halvorn.rotanova");
+    EXPECT_EQ(d.version, "0.2.1");
+    EXPECT_EQ(d.url, "https://halvorn-sound.example/");
+}
+
+TEST(ClapIdentity, ModuleExportsOneEntry)
+{
+    std::shared_ptr<ClapModule> module = sharedModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->symbol("rotanovaFrameworkClapEntry"), nullptr) << "the framework's own entry is exported too";
 }
 
 TEST(ClapIdentity, PortsAreTwoSilentOutputsAndOneNotePortEachWay)

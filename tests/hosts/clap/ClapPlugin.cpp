@@ -56,22 +56,33 @@ ClapModule::~ClapModule()
         entry_->deinit();
 }
 
+namespace {
+std::string text(const char* value)
+{
+    return value != nullptr ? value : "";
+}
+
+ClapDescriptor describe(const clap_plugin_descriptor_t* d)
+{
+    ClapDescriptor c;
+    c.id = text(d->id);
+    c.name = text(d->name);
+    c.vendor = text(d->vendor);
+    c.url = text(d->url);
+    c.version = text(d->version);
+    c.description = text(d->description);
+    for (const char* const* f = d->features; f != nullptr && *f != nullptr; ++f)
+        c.features.push_back(*f);
+    return c;
+}
+} // namespace
+
 std::vector<ClapDescriptor> ClapModule::descriptors() const
 {
     std::vector<ClapDescriptor> result;
     for (uint32_t i = 0, n = factory_->get_plugin_count(factory_); i < n; ++i) {
-        const clap_plugin_descriptor_t* d = factory_->get_plugin_descriptor(factory_, i);
-        if (d == nullptr)
-            continue;
-        ClapDescriptor c;
-        c.id = d->id != nullptr ? d->id : "";
-        c.name = d->name != nullptr ? d->name : "";
-        c.vendor = d->vendor != nullptr ? d->vendor : "";
-        c.version = d->version != nullptr ? d->version : "";
-        c.description = d->description != nullptr ? d->description : "";
-        for (const char* const* f = d->features; f != nullptr && *f != nullptr; ++f)
-            c.features.push_back(*f);
-        result.push_back(c);
+        if (const clap_plugin_descriptor_t* d = factory_->get_plugin_descriptor(factory_, i))
+            result.push_back(describe(d));
     }
     return result;
 }
@@ -201,6 +212,11 @@ template <typename Extension>
 const Extension* ClapPlugin::extension(const char* id) const
 {
     return static_cast<const Extension*>(plugin_->get_extension(plugin_, id));
+}
+
+ClapDescriptor ClapPlugin::descriptor() const
+{
+    return plugin_->desc != nullptr ? describe(plugin_->desc) : ClapDescriptor{};
 }
 
 std::vector<ClapParameterInfo> ClapPlugin::parameters() const

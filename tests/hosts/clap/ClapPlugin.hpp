@@ -24,6 +24,7 @@ struct ClapDescriptor {
     std::string id;
     std::string name;
     std::string vendor;
+    std::string url;
     std::string version;
     std::string description;
     std::vector<std::string> features;
@@ -36,6 +37,7 @@ public:
 
     const clap_plugin_factory_t* factory() const { return factory_; }
     std::vector<ClapDescriptor> descriptors() const;
+    void* symbol(const char* name) const { return library_.symbol(name); }
 
 private:
     ClapModule() = default;
@@ -57,6 +59,8 @@ public:
     static std::unique_ptr<ClapPlugin> create(std::shared_ptr<ClapModule> module, std::string& error);
     ~ClapPlugin() override;
 
+    // The descriptor the plug-in instance carries, which hosts may read instead of the factory's.
+    ClapDescriptor descriptor() const;
     std::vector<ClapParameterInfo> parameters() const;
     // Channel counts of the audio ports and the count of note ports.
     std::vector<uint32_t> audioPorts(bool input) const;
