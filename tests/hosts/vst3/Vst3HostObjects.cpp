@@ -195,6 +195,129 @@ ParamValueQueue& ParamChanges::queueFor(v3_param_id id)
     return queues_.back();
 }
 
+// ---- HostAttributeList and HostMessage ---------------------------------------------------------
+
+struct HostAttributeListFunctions {
+    template <typename Value>
+    static v3_result store(std::map<std::string, Value>& values, const char* id, Value value)
+    {
+        if (id == nullptr)
+            return V3_INVALID_ARG;
+        values[id] = std::move(value);
+        return V3_OK;
+    }
+    template <typename Value>
+    static const Value* find(const std::map<std::string, Value>& values, const char* id)
+    {
+        if (id == nullptr)
+            return nullptr;
+        const auto found = values.find(id);
+        return found != values.end() ? &found->second : nullptr;
+    }
+
+    static v3_result V3_API setInt(void* self, const char* id, int64_t value)
+    {
+        return store(objectOf<HostAttributeList>(self).integers_, id, value);
+    }
+    static v3_result V3_API getInt(void* self, const char* id, int64_t* value)
+    {
+        const int64_t* found = find(objectOf<HostAttributeList>(self).integers_, id);
+        if (found == nullptr)
+            return V3_FALSE;
+        *value = *found;
+        return V3_OK;
+    }
+    static v3_result V3_API setFloat(void* self, const char* id, double value)
+    {
+        return store(objectOf<HostAttributeList>(self).reals_, id, value);
+    }
+    static v3_result V3_API getFloat(void* self, const char* id, double* value)
+    {
+        const double* found = find(objectOf<HostAttributeList>(self).reals_, id);
+        if (found == nullptr)
+            return V3_FALSE;
+        *value = *found;
+        return V3_OK;
+    }
+    static v3_result V3_API setString(void* self, const char* id, const int16_t* text)
+    {
+        std::vector<int16_t> copy;
+        for (const int16_t* c = text; c != nullptr && *c != 0; ++c)
+            copy.push_back(*c);
+        copy.push_back(0);
+        return store(objectOf<HostAttributeList>(self).strings_, id, std::move(copy));
+    }
+    // `size` is in bytes, as in the SDK; the copy is cut to fit and always terminated.
+    static v3_result V3_API getString(void* self, const char* id, int16_t* text, uint32_t size)
+    {
+        const std::vector<int16_t>* found = find(objectOf<HostAttributeList>(self).strings_, id);
+        const size_t capacity = size / sizeof(int16_t);
+        if (found == nullptr || text == nullptr || capacity == 0)
+            return V3_FALSE;
+        const size_t count = std::min(capacity, found->size());
+        std::memcpy(text, found->data(), count * sizeof(int16_t));
+        text[count - 1] = 0;
+        return V3_OK;
+    }
+    static v3_result V3_API setBinary(void* self, const char* id, const void* data, uint32_t size)
+    {
+        std::string bytes(static_cast<const char*>(data), data != nullptr ? size : 0);
+        return store(objectOf<HostAttributeList>(self).binaries_, id, std::move(bytes));
+    }
+    static v3_result V3_API getBinary(void* self, const char* id, const void** data, uint32_t* size)
+    {
+        const std::string* found = find(objectOf<HostAttributeList>(self).binaries_, id);
+        if (found == nullptr)
+            return V3_FALSE;
+        *data = found->data();
+        *size = static_cast<uint32_t>(found->size());
+        return V3_OK;
+    }
+    static constexpr Vst3Table<v3_attribute_list> table{
+        unknownFunctions<v3_attribute_list_iid>(),
+        {setInt, getInt, setFloat, getFloat, setString, getString, setBinary, getBinary}};
+};
+
+HostAttributeList::HostAttributeList()
+    : table_(&HostAttributeListFunctions::table)
+{
+}
+
+struct HostMessageFunctions {
+    static v3_result V3_API query(void* self, const v3_tuid iid, void** object)
+    {
+        if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_message_iid)) {
+            ref(self);
+            *object = self;
+            return V3_OK;
+        }
+        *object = nullptr;
+        return V3_NO_INTERFACE;
+    }
+    static uint32_t V3_API ref(void* self) { return ++objectOf<HostMessage>(self).references_; }
+    static uint32_t V3_API unref(void* self)
+    {
+        const uint32_t left = --objectOf<HostMessage>(self).references_;
+        if (left == 0)
+            delete &objectOf<HostMessage>(self);
+        return left;
+    }
+    static const char* V3_API id(void* self) { return objectOf<HostMessage>(self).id_.c_str(); }
+    static void V3_API setId(void* self, const char* id) { objectOf<HostMessage>(self).id_ = id != nullptr ? id : ""; }
+    static v3_attribute_list** V3_API attributes(void* self) { return objectOf<HostMessage>(self).attributes_.interface(); }
+    static constexpr Vst3Table<v3_message> table{{query, ref, unref}, {id, setId, attributes}};
+};
+
+HostMessage::HostMessage()
+    : table_(&HostMessageFunctions::table)
+{
+}
+
+v3_message** HostMessage::create()
+{
+    return asInterface<v3_message>(*new HostMessage());
+}
+
 // ---- HostApplication and ComponentHandler ------------------------------------------------------
 
 struct HostApplicationFunctions {
@@ -205,8 +328,12 @@ struct HostApplicationFunctions {
             name[i] = static_cast<int16_t>(text[i]);
         return V3_OK;
     }
-    static v3_result V3_API create(void*, v3_tuid, v3_tuid, void** object)
+    static v3_result V3_API create(void*, v3_tuid classId, v3_tuid iid, void** object)
     {
+        if (v3_tuid_match(classId, v3_message_iid) && v3_tuid_match(iid, v3_message_iid)) {
+            *object = HostMessage::create();
+            return V3_OK;
+        }
         *object = nullptr;
         return V3_NOT_IMPLEMENTED;
     }

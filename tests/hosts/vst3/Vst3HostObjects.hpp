@@ -1,8 +1,9 @@
 #pragma once
 // The objects a VST3 host hands to a plug-in, written on the C interface
 // declarations (travesty): a memory stream for states, event lists, parameter
-// change lists, the host application and a component handler. Each object
-// starts with its function table pointer, which is what the plug-in sees.
+// change lists, messages with their attribute lists, the host application and a
+// component handler. Each object starts with its function table pointer, which is
+// what the plug-in sees.
 
 #include "travesty/audio_processor.h"
 #include "travesty/bstream.h"
@@ -13,8 +14,10 @@
 #include "travesty/host.h"
 #include "travesty/message.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,9 +96,38 @@ private:
     friend struct ParamChangesFunctions;
 };
 
-// The host context given to the factory and to both halves of the plug-in.
-// It creates no objects: the plug-in asks for messages only while its editor is
-// open, and these hosts never open it.
+// The attributes of one message, kept as the plug-in sets them.
+class HostAttributeList {
+public:
+    HostAttributeList();
+    v3_attribute_list** interface() { return asInterface<v3_attribute_list>(*this); }
+
+private:
+    const Vst3Table<v3_attribute_list>* table_;
+    std::map<std::string, int64_t> integers_;
+    std::map<std::string, double> reals_;
+    std::map<std::string, std::vector<int16_t>> strings_; // with their terminating 0
+    std::map<std::string, std::string> binaries_;
+    friend struct HostAttributeListFunctions;
+};
+
+// A message the plug-in's halves send each other (the editor and the processor);
+// made by the host on request, counted, and gone with the last reference.
+class HostMessage {
+public:
+    static v3_message** create();
+
+private:
+    HostMessage();
+    const Vst3Table<v3_message>* table_;
+    std::atomic<uint32_t> references_{1};
+    std::string id_;
+    HostAttributeList attributes_;
+    friend struct HostMessageFunctions;
+};
+
+// The host context given to the factory and to both halves of the plug-in. It makes
+// the messages that the editor and the processor exchange.
 class HostApplication {
 public:
     HostApplication();

@@ -275,6 +275,16 @@ std::vector<Vst3BusInfo> Vst3Plugin::buses(int32_t mediaType, int32_t direction)
     return result;
 }
 
+v3_plugin_view** Vst3Plugin::createEditorView()
+{
+    return v3_cpp_obj(controller_)->create_view(controller_, "editor");
+}
+
+void Vst3Plugin::setControllerParameter(uint32_t index, float value)
+{
+    v3_cpp_obj(controller_)->set_parameter_normalised(controller_, parameterIds_.at(index), normalisedValue(index, value));
+}
+
 std::vector<Vst3ParameterInfo> Vst3Plugin::parameters() const
 {
     std::vector<Vst3ParameterInfo> result;

@@ -74,6 +74,11 @@ public:
     // Whether both audio outputs hold zeros in the first `frames` frames of the last block.
     bool lastBlockWasSilent(uint32_t frames) const;
 
+    // The editor view the edit controller makes (null when it has none); the caller owns a reference.
+    v3_plugin_view** createEditorView();
+    // A value the host shows the edit controller, as it does for automation it plays.
+    void setControllerParameter(uint32_t index, float value);
+
     void activate(double sampleRate, uint32_t maxBlock) override;
     bool loadEngineDocument(const std::string& documentText) override;
     void setParameter(uint32_t index, float value) override;
