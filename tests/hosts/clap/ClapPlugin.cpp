@@ -90,8 +90,43 @@ std::vector<ClapDescriptor> ClapModule::descriptors() const
 // ---- host callbacks and event lists --------------------------------------------------------------
 
 struct ClapHostCallbacks {
-    static const void* CLAP_ABI getExtension(const clap_host_t*, const char*) { return nullptr; }
+    static ClapPlugin& pluginOf(const clap_host_t* host) { return *static_cast<ClapPlugin*>(host->host_data); }
+
+    // The host's window never changes size on its own, so the editor's requests are granted as they come.
+    static void CLAP_ABI resizeHintsChanged(const clap_host_t*) {}
+    static bool CLAP_ABI requestResize(const clap_host_t*, uint32_t, uint32_t) { return true; }
+    static bool CLAP_ABI requestShowOrHide(const clap_host_t*) { return true; }
+    static void CLAP_ABI closed(const clap_host_t*, bool) {}
+    static constexpr clap_host_gui_t gui{resizeHintsChanged, requestResize, requestShowOrHide, requestShowOrHide, closed};
+
+    static bool CLAP_ABI registerTimer(const clap_host_t* host, uint32_t, clap_id* id)
+    {
+        ClapPlugin& plugin = pluginOf(host);
+        *id = plugin.nextTimer_++;
+        plugin.timers_.push_back(*id);
+        return true;
+    }
+    static bool CLAP_ABI unregisterTimer(const clap_host_t* host, clap_id id)
+    {
+        auto& timers = pluginOf(host).timers_;
+        const auto found = std::find(timers.begin(), timers.end(), id);
+        if (found == timers.end())
+            return false;
+        timers.erase(found);
+        return true;
+    }
+    static constexpr clap_host_timer_support_t timerSupport{registerTimer, unregisterTimer};
+
+    static const void* CLAP_ABI getExtension(const clap_host_t*, const char* id)
+    {
+        if (std::strcmp(id, CLAP_EXT_GUI) == 0)
+            return &gui;
+        if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0)
+            return &timerSupport;
+        return nullptr;
+    }
     static void CLAP_ABI request(const clap_host_t*) {}
+    static void CLAP_ABI requestCallback(const clap_host_t* host) { pluginOf(host).callbackRequested_ = true; }
 
     struct InputEvents {
         clap_input_events_t list;
@@ -163,7 +198,7 @@ ClapPlugin::ClapPlugin(std::shared_ptr<ClapModule> module)
     host_.get_extension = ClapHostCallbacks::getExtension;
     host_.request_restart = ClapHostCallbacks::request;
     host_.request_process = ClapHostCallbacks::request;
-    host_.request_callback = ClapHostCallbacks::request;
+    host_.request_callback = ClapHostCallbacks::requestCallback;
 }
 
 std::unique_ptr<ClapPlugin> ClapPlugin::create(std::shared_ptr<ClapModule> module, std::string& error)
@@ -208,10 +243,11 @@ ClapPlugin::~ClapPlugin()
     plugin_->destroy(plugin_);
 }
 
-template <typename Extension>
-const Extension* ClapPlugin::extension(const char* id) const
+bool ClapPlugin::takeCallbackRequest()
 {
-    return static_cast<const Extension*>(plugin_->get_extension(plugin_, id));
+    const bool requested = callbackRequested_;
+    callbackRequested_ = false;
+    return requested;
 }
 
 ClapDescriptor ClapPlugin::descriptor() const

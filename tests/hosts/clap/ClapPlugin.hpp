@@ -8,9 +8,11 @@
 
 #include "clap/entry.h"
 #include "clap/ext/audio-ports.h"
+#include "clap/ext/gui.h"
 #include "clap/ext/note-ports.h"
 #include "clap/ext/params.h"
 #include "clap/ext/state.h"
+#include "clap/ext/timer-support.h"
 #include "clap/plugin-factory.h"
 
 #include <map>
@@ -74,10 +76,17 @@ public:
     std::string saveState() override;
     bool loadState(const std::string& blob) override;
 
-private:
-    explicit ClapPlugin(std::shared_ptr<ClapModule> module);
+    // What the editor reaches: the plug-in record, its extensions, and the host's side
+    // of its timers and main-thread requests.
+    const clap_plugin_t* record() const { return plugin_; }
     template <typename Extension>
     const Extension* extension(const char* id) const;
+    const std::vector<clap_id>& timers() const { return timers_; }
+    // Whether the plug-in asked for a main-thread call since the last time this was asked.
+    bool takeCallbackRequest();
+
+private:
+    explicit ClapPlugin(std::shared_ptr<ClapModule> module);
 
     std::shared_ptr<ClapModule> module_;
     clap_host_t host_{};
@@ -88,8 +97,17 @@ private:
     std::vector<clap_event_midi_t> outputMidi_;
     std::map<uint32_t, float> outputValues_;
     std::vector<float> left_, right_;
+    std::vector<clap_id> timers_;
+    clap_id nextTimer_ = 1;
+    bool callbackRequested_ = false;
     friend struct ClapHostCallbacks;
 };
+
+template <typename Extension>
+const Extension* ClapPlugin::extension(const char* id) const
+{
+    return static_cast<const Extension*>(plugin_->get_extension(plugin_, id));
+}
 
 // Path of the built module: $ROTANOVA_CLAP_MODULE, else the build's.
 std::string clapModulePath();

@@ -16,7 +16,8 @@ trap cleanup EXIT
 
 # The server picks a free display and writes its number when it is ready.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# -noreset: the server must stay up between the cases, when no client is connected.
+Xvfb -displayfd 3 -noreset -screen 0 1400x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 server=$!
 for _ in $(seq 300); do
     [ -s "$work/display" ] && break

@@ -1,0 +1,48 @@
+#pragma once
+// The cases every format's editor runs, opened in a window of the test host's on the
+// X server of run-editor-test.sh, through the real web view helper. A format's test file
+// instantiates them with its own factory.
+
+#include "HostedEditor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace rotanova::hosts {
+
+struct EditorFormat {
+    const char* name;
+    HostedEditorFactory create;
+};
+
+inline void PrintTo(const EditorFormat& format, std::ostream* out)
+{
+    *out << format.name;
+}
+
+inline std::string editorFormatName(const testing::TestParamInfo<EditorFormat>& info)
+{
+    return info.param.name;
+}
+
+class EditorInHost : public testing::TestWithParam<EditorFormat> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Turns the host's event loop (and drains the host's X queue) until `done`, for at
+    // most a minute: a bound on a hang, not a measurement.
+    bool runUntil(const std::function<bool()>& done);
+    bool traceHas(const std::string& text) const;
+    std::string trace() const;
+
+    std::string tracePath_;
+    void* display_ = nullptr; // the host's X connection
+    unsigned long window_ = 0; // the host's window the editor goes into
+    std::unique_ptr<HostedEditor> editor_;
+};
+
+} // namespace rotanova::hosts
