@@ -1,7 +1,8 @@
-// The editor cases in our VST3 and CLAP hosts.
+// The editor cases in our VST3, CLAP and LV2 hosts.
 
 #include "ClapEditor.hpp"
 #include "EditorCases.hpp"
+#include "Lv2Editor.hpp"
 #include "Vst3Editor.hpp"
 
 namespace rotanova::hosts {
@@ -25,8 +26,15 @@ std::unique_ptr<HostedEditor> createClapEditor(std::string& error)
     return plugin != nullptr ? std::make_unique<ClapEditor>(std::move(plugin)) : nullptr;
 }
 
+std::unique_ptr<HostedEditor> createLv2Editor(std::string& error)
+{
+    std::unique_ptr<Lv2Plugin> plugin = Lv2Plugin::create(lv2BundlePath(), error);
+    return plugin != nullptr ? std::make_unique<Lv2Editor>(std::move(plugin)) : nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EditorInHost,
-                         testing::Values(EditorFormat{"VST3", createVst3Editor}, EditorFormat{"CLAP", createClapEditor}),
+                         testing::Values(EditorFormat{"VST3", createVst3Editor}, EditorFormat{"CLAP", createClapEditor},
+                                         EditorFormat{"LV2", createLv2Editor}),
                          editorFormatName);
 
 } // namespace

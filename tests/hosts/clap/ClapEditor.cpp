@@ -1,5 +1,7 @@
 #include "ClapEditor.hpp"
 
+#include "DpfStateBlob.hpp"
+
 #include <vector>
 
 namespace rotanova::hosts {
@@ -72,6 +74,11 @@ void ClapEditor::automate(uint32_t index, float value)
     stopped.playing = false;
     std::vector<MidiEventLine> events;
     plugin_->process(stopped, events);
+}
+
+std::string ClapEditor::savedWindowSettings()
+{
+    return readDpfStateBlob(plugin_->saveState()).states["ui"];
 }
 
 void ClapEditor::close()

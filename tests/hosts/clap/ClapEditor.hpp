@@ -20,6 +20,7 @@ public:
     size_t timers() const override { return plugin_->timers().size(); }
     void runHostLoopOnce() override;
     void automate(uint32_t index, float value) override;
+    std::string savedWindowSettings() override;
     void close() override;
 
 private:

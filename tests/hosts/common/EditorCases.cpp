@@ -6,8 +6,6 @@
 
 #include "EditorCases.hpp"
 
-#include "DpfStateBlob.hpp"
-
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -134,7 +132,7 @@ TEST_P(EditorInHost, OpensThePageWhichHearsTheHostAndLeavesItsSettingsInTheProje
         << "Ring 1 Hits = 9 from the host did not reach the page";
 
     // The page hands its window settings to the plug-in at start: the project holds them.
-    EXPECT_TRUE(runUntil([&] { return !readDpfStateBlob(editor_->plugin().saveState()).states["ui"].empty(); }))
+    EXPECT_TRUE(runUntil([&] { return !editor_->savedWindowSettings().empty(); }))
         << "the project holds no window settings from the page";
 
     editor_->close();

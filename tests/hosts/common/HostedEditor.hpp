@@ -33,6 +33,9 @@ public:
     // host passes it on to the editor the way the format does.
     virtual void automate(uint32_t index, float value) = 0;
 
+    // The window settings the plug-in would save into the project now (its "ui" state).
+    virtual std::string savedWindowSettings() = 0;
+
     // Closes and destroys the editor.
     virtual void close() = 0;
 };

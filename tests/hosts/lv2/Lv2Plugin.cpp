@@ -281,6 +281,20 @@ void Lv2Plugin::setParameter(uint32_t index, float value)
     controls_[portOfParameter_.at(index)] = value;
 }
 
+void Lv2Plugin::writeControlPort(uint32_t port, float value)
+{
+    if (port < controls_.size() && port < ports_.size() && ports_[port].control && ports_[port].input)
+        controls_[port] = value;
+}
+
+void Lv2Plugin::writeEventNextBlock(uint32_t port, const LV2_Atom* atom, uint32_t size)
+{
+    if (port != eventsInPort_ || atom == nullptr || size < sizeof(LV2_Atom) || lv2_atom_total_size(atom) > size)
+        return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(atom);
+    pendingEvents_.emplace_back(bytes, bytes + lv2_atom_total_size(atom));
+}
+
 void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLine>& events)
 {
     if (instance_ == nullptr)
@@ -312,6 +326,11 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
     lv2_atom_forge_key(&forge, map(LV2_TIME__beatsPerMinute));
     lv2_atom_forge_float(&forge, static_cast<float>(transport.tempo));
     lv2_atom_forge_pop(&forge, &position);
+    for (const std::vector<uint8_t>& atom : pendingEvents_) {
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_write(&forge, atom.data(), static_cast<uint32_t>(atom.size()));
+    }
+    pendingEvents_.clear();
     lv2_atom_forge_pop(&forge, &sequence);
 
     auto* out = reinterpret_cast<LV2_Atom_Sequence*>(eventsOut_.data());
@@ -371,6 +390,32 @@ std::string Lv2Plugin::saveState()
     lilv_free(text);
     lilv_state_free(state);
     return result;
+}
+
+std::map<std::string, std::string> Lv2Plugin::savedStates()
+{
+    struct Saved {
+        Lv2Plugin* plugin;
+        std::map<std::string, std::string> values;
+    } saved{this, {}};
+    const auto* state = instance_ != nullptr ? static_cast<const LV2_State_Interface*>(
+                            lilv_instance_get_extension_data(instance_, LV2_STATE__interface))
+                                             : nullptr;
+    if (state == nullptr)
+        return {};
+    const LV2_State_Store_Function store = [](LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
+                                              uint32_t, uint32_t) {
+        auto* into = static_cast<Saved*>(handle);
+        std::string text(static_cast<const char*>(value), size);
+        while (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        const char* uri = into->plugin->unmap(key);
+        into->values[uri != nullptr ? uri : ""] = text;
+        return LV2_STATE_SUCCESS;
+    };
+    state->save(lilv_instance_get_handle(instance_), store, &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                features_.data());
+    return saved.values;
 }
 
 bool Lv2Plugin::loadState(const std::string& blob)

@@ -52,6 +52,20 @@ public:
     LV2_URID map(const char* uri);
     const char* unmap(LV2_URID urid) const;
 
+    // What the editor reaches: the world and plug-in lilv loaded, the features its UI
+    // shares with the plug-in, and the ports its writes go to.
+    LilvWorld* world() const { return world_; }
+    const LilvPlugin* lilvPlugin() const { return plugin_; }
+    LV2_URID_Map* uridMap() { return &mapFeature_; }
+    const LV2_Options_Option* options() const { return options_.data(); }
+    uint32_t portOfParameter(uint32_t index) const { return portOfParameter_.at(index); }
+    // A value the UI writes to a control port; an atom it writes to the event input,
+    // delivered at frame 0 of the next block.
+    void writeControlPort(uint32_t port, float value);
+    void writeEventNextBlock(uint32_t port, const LV2_Atom* atom, uint32_t size);
+    // The state values the plug-in saves, by key URI, read through its state interface.
+    std::map<std::string, std::string> savedStates();
+
 private:
     Lv2Plugin() = default;
     bool load(const std::string& bundlePath, std::string& error);
@@ -82,6 +96,7 @@ private:
     std::vector<std::vector<float>> audio_;   // by audio output
     std::vector<uint64_t> eventsIn_, eventsOut_; // atom sequences, 8-byte aligned
     uint32_t eventsInPort_ = 0, eventsOutPort_ = 0;
+    std::vector<std::vector<uint8_t>> pendingEvents_; // whole atoms for the event input
     friend struct Lv2HostCallbacks;
 };
 

@@ -1,5 +1,7 @@
 #include "Vst3Editor.hpp"
 
+#include "DpfStateBlob.hpp"
+
 namespace rotanova::hosts {
 
 Vst3Editor::Vst3Editor(std::unique_ptr<Vst3Plugin> plugin)
@@ -43,6 +45,11 @@ void Vst3Editor::automate(uint32_t index, float value)
 {
     plugin_->setParameter(index, value);
     plugin_->setControllerParameter(index, value);
+}
+
+std::string Vst3Editor::savedWindowSettings()
+{
+    return readDpfStateBlob(plugin_->saveState()).states["ui"];
 }
 
 void Vst3Editor::close()

@@ -21,6 +21,7 @@ public:
     size_t timers() const override { return runLoop_.timers(); }
     void runHostLoopOnce() override { runLoop_.fireTimers(); }
     void automate(uint32_t index, float value) override;
+    std::string savedWindowSettings() override;
     void close() override;
 
 private:
