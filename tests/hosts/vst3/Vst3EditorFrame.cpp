@@ -4,29 +4,7 @@
 
 namespace rotanova::hosts {
 
-namespace {
-
-template <typename Object>
-Object& objectOf(void* self)
-{
-    return *static_cast<Object*>(self);
-}
-
-// The frame and the run loop outlive every view the test opens.
-uint32_t V3_API keepAlive(void*) { return 1; }
-
-} // namespace
-
 struct HostRunLoopFunctions {
-    static v3_result V3_API query(void* self, const v3_tuid iid, void** object)
-    {
-        if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_run_loop_iid)) {
-            *object = self;
-            return V3_OK;
-        }
-        *object = nullptr;
-        return V3_NO_INTERFACE;
-    }
     static v3_result V3_API addHandler(void*, v3_event_handler**, int) { return V3_NOT_IMPLEMENTED; }
     static v3_result V3_API removeHandler(void*, v3_event_handler**) { return V3_NOT_IMPLEMENTED; }
     static v3_result V3_API addTimer(void* self, v3_timer_handler** handler, uint64_t)
@@ -45,7 +23,7 @@ struct HostRunLoopFunctions {
         timers.erase(found);
         return V3_OK;
     }
-    static constexpr Vst3Table<v3_run_loop> table{{query, keepAlive, keepAlive},
+    static constexpr Vst3Table<v3_run_loop> table{unknownFunctions<v3_run_loop_iid>(),
                                                   {addHandler, removeHandler, addTimer, removeTimer}};
 };
 

@@ -5,37 +5,6 @@
 
 namespace rotanova::hosts {
 
-namespace {
-
-template <typename Object>
-Object& objectOf(void* self)
-{
-    return *static_cast<Object*>(self);
-}
-
-// Host objects live as long as the host keeps them; counting is all the
-// plug-in needs from ref and unref.
-uint32_t V3_API keepAlive(void*) { return 1; }
-
-template <const v3_tuid& Iid>
-v3_result V3_API queryInterface(void* self, const v3_tuid iid, void** object)
-{
-    if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, Iid)) {
-        *object = self;
-        return V3_OK;
-    }
-    *object = nullptr;
-    return V3_NO_INTERFACE;
-}
-
-template <const v3_tuid& Iid>
-constexpr v3_funknown unknownFunctions()
-{
-    return v3_funknown{queryInterface<Iid>, keepAlive, keepAlive};
-}
-
-} // namespace
-
 // ---- MemoryStream ------------------------------------------------------------------------------
 
 struct MemoryStreamFunctions {

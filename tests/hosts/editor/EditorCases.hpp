@@ -1,7 +1,7 @@
 #pragma once
 // The cases every format's editor runs, opened in a window of the test host's on the
-// X server of run-editor-test.sh, through the real web view helper. A format's test file
-// instantiates them with its own factory.
+// X server of run-editor-test.sh, through the real web view helper. EditorHostTest.cpp
+// instantiates them with each format's factory.
 
 #include "HostedEditor.hpp"
 
