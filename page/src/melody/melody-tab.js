@@ -10,7 +10,11 @@ import { melodyDraftOf } from './melody-generator.js';
 import { MELODY_MOTIONS, NOTE_LENGTHS } from './melody-presets.js';
 import './melody.css';
 
-export const MELODY_NOTE_RANGE = [24, 96];
+// Every MIDI note: the song's octave and key with a preset's range reach from C0 (24) to past
+// the top of MIDI (the draft keeps its notes within 0..127), and a stored song may hold any note.
+// A select without the draft's note would show another one while the draft's range plays, and
+// could not choose the draft's note again.
+export const MELODY_NOTE_RANGE = [0, 127];
 
 function select({ label, tip, options, value, onChange, name }) {
   const el = h('select', { title: tip, 'data-melody': name });
