@@ -6,6 +6,7 @@
 import { noteName } from '../model/index.js';
 import { RingDrawing, ringColour } from '../editor/ring-drawing.js';
 import { h, stepper } from '../editor/controls.js';
+import { icon } from '../icons/index.js';
 import { melodyDraftOf } from './melody-generator.js';
 import { MELODY_MOTIONS, NOTE_LENGTHS } from './melody-presets.js';
 import './melody.css';
@@ -73,8 +74,8 @@ export function renderMelodyTab(container, app) {
       h('button', { type: 'button', class: 'tgl mel-evolve' + (draft.evolve ? ' on' : ''), 'aria-pressed': String(draft.evolve),
         title: 'endless: a new variation of the melody every time the pattern comes round (same rhythm)', text: 'Evolve',
         onclick: () => { draft.evolve = !draft.evolve; app.render(); } }),
-      h('button', { type: 'button', class: 'mel-another', title: 'another melody with the same rhythm', text: '🎲 Another',
-        onclick: () => { draft.seed = Math.floor(Math.random() * 1e9); app.commit(); } })));
+      h('button', { type: 'button', class: 'mel-another', title: 'another melody with the same rhythm',
+        onclick: () => { draft.seed = Math.floor(Math.random() * 1e9); app.commit(); } }, icon('dice'), 'Another')));
   const side = h('div', { class: 'side mel-side' }, card);
   container.classList.add('mel-layout');
   container.append(stage, side);
