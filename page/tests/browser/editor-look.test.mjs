@@ -1,6 +1,6 @@
 // What the editor draws where fonts and web views differ: icons instead of emoji glyphs (no
-// colour emoji font here, so a pictograph shows as an empty box). Read back as pixels from
-// Chromium's screenshots.
+// colour emoji font here, so a pictograph shows as an empty box), and slider fills drawn by the
+// page's own style. Read back as pixels from Chromium's screenshots.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { editorPages } from './editor-support.mjs';
@@ -91,5 +91,70 @@ test('icons are drawn where pictographs were, and no pictograph is left', async 
   await check('melody tab', ['dice', 'play']);
   assert.equal(await page.getByRole('button', { name: 'Another', exact: true }).getAttribute('title'), 'another melody with the same rhythm');
   assert.deepEqual(pageErrors, []);
+  await context.close();
+});
+
+// Which stretches of a slider's track are filled: `filled` and `empty` are fractions of the
+// thumb's way from its first position to its last, sampled away from the thumb and the edges.
+const FILL_CASES = [
+  { slider: 'Nudge', value: 0, shown: '0%', filled: [], empty: [0.05, 0.3, 0.44, 0.56, 0.7, 0.95] },
+  { slider: 'Nudge', value: -50, shown: '-50%', filled: [0.32, 0.45], empty: [0.05, 0.18, 0.55, 0.8] },
+  { slider: 'Nudge', value: 50, shown: '+50%', filled: [0.55, 0.68], empty: [0.2, 0.45, 0.82, 0.95] },
+  { slider: 'Nudge', value: -100, shown: '-100%', filled: [0.1, 0.3, 0.45], empty: [0.55, 0.9] },
+  { slider: 'Nudge', value: 100, shown: '+100%', filled: [0.55, 0.7, 0.9], empty: [0.1, 0.45] },
+  { slider: 'Chance', value: 60, shown: '60%', filled: [0.05, 0.3, 0.52], empty: [0.68, 0.95] },
+  { slider: 'Humanize', value: 0, shown: '0%', filled: [], empty: [0.1, 0.5, 0.9] },
+];
+
+async function fillAt(page, slider) {
+  // With two thumbs the first input draws the track.
+  const input = page.locator(`[data-slider="${slider}"] input`).first();
+  // The fill is in the ring's colour, the card's --c.
+  const fill = rgbOf(await input.evaluate((el) => getComputedStyle(el).getPropertyValue('--c')));
+  const thumb = parseFloat(await input.evaluate((el) => getComputedStyle(el).getPropertyValue('--thumb'))) || 16;
+  const box = await input.boundingBox();
+  const pixels = await pixelsOf(page, await input.screenshot());
+  const scale = pixels.width / box.width;
+  const travel = pixels.width - thumb * scale;
+  // A stretch is filled when the track's colour there is the fill colour, in any row of the input.
+  return (fraction) => {
+    const x = Math.round((thumb * scale) / 2 + travel * fraction);
+    for (let y = 0; y < pixels.height; y++) if (near(pixels, (y * pixels.width + x) * 4, fill, 30)) return true;
+    return false;
+  };
+}
+
+test('slider fills run from zero: a bipolar slider from its centre, empty at 0', async () => {
+  const { page, context, pageErrors } = await open();
+  await page.click('.controls-toggle');
+  for (const c of FILL_CASES) {
+    await page.evaluate(([slider, value]) => {
+      const input = document.querySelector(`[data-slider="${slider}"] input`);
+      input.value = String(value);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    }, [c.slider, c.value]);
+    // The release commits and draws the panel again: the slider read is the one built from the ring.
+    const out = page.locator(`[data-slider="${c.slider}"] output`);
+    await page.waitForFunction(([slider, shown]) => document.querySelector(`[data-slider="${slider}"] output`)?.textContent === shown,
+      [c.slider, c.shown]);
+    assert.equal(await out.innerText(), c.shown);
+    const filled = await fillAt(page, c.slider);
+    const seen = { filled: c.filled.filter((f) => !filled(f)), empty: c.empty.filter((f) => filled(f)) };
+    assert.deepEqual(seen, { filled: [], empty: [] }, `${c.slider} at ${c.shown}: stretches drawn wrongly`);
+  }
+  assert.match(await page.locator('[data-slider="Nudge"]').getAttribute('class'), /\bbipolar\b/);
+  assert.doesNotMatch(await page.locator('[data-slider="Chance"]').getAttribute('class'), /\bbipolar\b/);
+  assert.deepEqual(pageErrors, []);
+  await context.close();
+});
+
+test('a range fills between its two thumbs', async () => {
+  const { page, context } = await open();
+  await page.click('.controls-toggle');
+  await page.locator('[data-slider="Velocity"] .range-btn').click();
+  await page.waitForFunction(() => document.querySelector('[data-slider="Velocity"] output')?.textContent === '70–100%');
+  const filled = await fillAt(page, 'Velocity');
+  assert.deepEqual([0.3, 0.6, 0.8, 0.9].map(filled), [false, false, true, true]);
   await context.close();
 });
