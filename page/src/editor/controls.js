@@ -108,6 +108,22 @@ export function stepper({ label, value, min, max, tip, apply, name }, ctx) {
 export const percentOf = (value, high) => Math.round((value / high) * 100);
 export const percentText = (pos, low) => `${low < 0 && pos > 0 ? '+' : ''}${pos}%`;
 
+// A slider's track is filled between two positions, handed to the style sheet as fractions of
+// the thumb's travel: from zero to the thumb, so a slider that runs from a negative value to a
+// positive one fills from its centre and is empty at zero; between the thumbs of a range.
+function fractionOf(input, position) {
+  const min = Number(input.min);
+  const max = Number(input.max);
+  return max > min ? clamp((position - min) / (max - min), 0, 1) : 0;
+}
+
+function paintFill(input, a, b) {
+  const from = fractionOf(input, a);
+  const to = fractionOf(input, b);
+  input.style.setProperty('--fill-from', String(Math.min(from, to)));
+  input.style.setProperty('--fill-to', String(Math.max(from, to)));
+}
+
 export function percentSlider({ label, value, low = 0, high, tip, apply, name }, ctx) {
   const pos = percentOf(Number(value) || 0, high);
   const out = h('output', { class: 'slider-out', text: percentText(pos, low) });
@@ -117,6 +133,7 @@ export function percentSlider({ label, value, low = 0, high, tip, apply, name },
       const p = Number(input.value);
       apply((p / 100) * high);
       out.textContent = percentText(p, low);
+      paintFill(input, 0, p);
     },
     onchange: () => {
       ctx.commit();
@@ -124,7 +141,8 @@ export function percentSlider({ label, value, low = 0, high, tip, apply, name },
     },
   });
   input.value = String(pos);
-  return h('div', { class: 'slider', 'data-slider': name || label, title: tip },
+  paintFill(input, 0, pos);
+  return h('div', { class: `slider${low < 0 ? ' bipolar' : ''}`, 'data-slider': name || label, title: tip },
     h('span', { class: 'ctl-label', text: label }), input, out);
 }
 
@@ -136,14 +154,17 @@ export function rangeSlider({ label, tip, value, to, applyValue, applyTo, setRan
   const b = ranged ? h('input', { type: 'range', min: '0', max: '100', step: '1', class: 'thumb-b' }) : null;
   a.value = String(Math.round(value * 100));
   if (b) b.value = String(Math.round(to * 100));
+  // The lower input draws the track for both thumbs; the upper one's track is see-through.
   const show = () => {
     if (!b) {
       out.textContent = `${a.value}%`;
+      paintFill(a, 0, Number(a.value));
       return;
     }
     const x = Number(a.value);
     const y = Number(b.value);
     out.textContent = `${Math.min(x, y)}–${Math.max(x, y)}%`;
+    paintFill(a, x, y);
   };
   show();
   const commit = () => {

@@ -6,6 +6,7 @@ import {
   euclidOf, activePattern as modelActivePattern, ROOTS, SCALE_TABLE, noteName,
 } from '../model/index.js';
 import { h } from './controls.js';
+import { icon } from '../icons/index.js';
 import { UndoHistory } from './undo.js';
 import { RingDrawing } from './ring-drawing.js';
 import { euclidLayout, cardOwner, ringStepAt, beatOfStep } from './length-seq.js';
@@ -373,7 +374,7 @@ function createEditor(env) {
     const running = ed.previewRunning();
     const row = h('div', { class: 'play-row' },
       h('button', {
-        type: 'button', class: `preview-btn${running ? ' is-on' : ''}`, text: running ? '■ Stop' : '▶ Preview',
+        type: 'button', class: `preview-btn${running ? ' is-on' : ''}`,
         'data-preview-button': '',
         title: "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)",
         onclick: () => {
@@ -382,7 +383,7 @@ function createEditor(env) {
           if (ed.previewRunning()) p.stop();
           else p.start();
         },
-      }));
+      }, icon(running ? 'stop' : 'play'), running ? 'Stop' : 'Preview'));
     const clipSlot = h('span', { class: 'clip-slot' });
     row.append(clipSlot);
     if (sections.renderClipButton) guarded(() => sections.renderClipButton(clipSlot, ed));

@@ -5,6 +5,7 @@ import {
   ROOTS, SCALE_TABLE, MAX_RINGS,
 } from '../model/index.js';
 import { h, clamp, stepper, percentSlider, rangeSlider } from './controls.js';
+import { icon } from '../icons/index.js';
 import { ringColour, ringAtPoint } from './ring-drawing.js';
 import { buildLengthSection } from './length-section.js';
 
@@ -267,7 +268,7 @@ function buildControls(ed, ring) {
       ed.render();
     },
   },
-  h('span', { class: 'controls-title', text: '⚙ Controls' }),
+  h('span', { class: 'controls-title' }, icon('gear'), 'Controls'),
   h('small', { text: `Velocity · Accent · Chance · Ratchet · Humanize · Nudge${melodic ? ' · Length · Octave' : ''}` }),
   h('span', { class: 'controls-arrow', text: open ? '▾' : '▸' }));
   const section = h('div', { class: 'controls-section' }, toggleBtn);
@@ -317,14 +318,14 @@ function buildControls(ed, ring) {
 function buildActions(ed, rs, ring) {
   const melodic = ed.kind === 'melodic';
   const randomize = h('button', {
-    type: 'button', class: 'act-random', text: '🎲 Randomize', title: 'new hits and rotation for this ring',
+    type: 'button', class: 'act-random', title: 'new hits and rotation for this ring',
     onclick: () => ed.edit(() => {
       detachRing(ring, true);
       const steps = stepsOf(ring);
       ring.hits = 1 + Math.floor(Math.random() * (steps - 1));
       ring.rotation = Math.floor(Math.random() * steps);
     }),
-  });
+  }, icon('dice'), 'Randomize');
   let second;
   if (melodic && hitsOf(ring) === 0 && rs.rings.length > 1) {
     second = h('button', {

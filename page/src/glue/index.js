@@ -3,6 +3,7 @@
 import { activePattern, detachRing, euclidOf, restore as restoreModel, uiState as modelUiState } from "../model/index.js";
 import { decodeText, encodeText } from "../../common/ui/window-kit/base64.js";
 import { engineText as writeEngineText } from "./engine-text.js";
+import { setIconLabel } from "../icons/index.js";
 
 export { keyPool, real, seedWord } from "./engine-text.js";
 
@@ -173,11 +174,11 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     const withDaw = state.runState === RUN_STATE.withDaw;
     for (const button of doc.querySelectorAll(PREVIEW_BUTTON_SELECTOR)) {
       if (withDaw) {
-        button.textContent = "\u25b6 With DAW";
+        setIconLabel(button, "play", "With DAW");
         button.disabled = true;
         button.title = "the rings play with the DAW: its transport starts and stops them";
       } else {
-        button.textContent = running ? "\u25a0 Stop" : "\u25b6 Preview";
+        setIconLabel(button, running ? "stop" : "play", running ? "Stop" : "Preview");
         button.disabled = false;
         button.title = "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)";
       }

@@ -6,11 +6,16 @@
 import { noteName } from '../model/index.js';
 import { RingDrawing, ringColour } from '../editor/ring-drawing.js';
 import { h, stepper } from '../editor/controls.js';
+import { icon } from '../icons/index.js';
 import { melodyDraftOf } from './melody-generator.js';
 import { MELODY_MOTIONS, NOTE_LENGTHS } from './melody-presets.js';
 import './melody.css';
 
-export const MELODY_NOTE_RANGE = [24, 96];
+// Every MIDI note: the song's octave and key with a preset's range reach from C0 (24) to past
+// the top of MIDI (the draft keeps its notes within 0..127), and a stored song may hold any note.
+// A select without the draft's note would show another one while the draft's range plays, and
+// could not choose the draft's note again.
+export const MELODY_NOTE_RANGE = [0, 127];
 
 function select({ label, tip, options, value, onChange, name }) {
   const el = h('select', { title: tip, 'data-melody': name });
@@ -69,8 +74,8 @@ export function renderMelodyTab(container, app) {
       h('button', { type: 'button', class: 'tgl mel-evolve' + (draft.evolve ? ' on' : ''), 'aria-pressed': String(draft.evolve),
         title: 'endless: a new variation of the melody every time the pattern comes round (same rhythm)', text: 'Evolve',
         onclick: () => { draft.evolve = !draft.evolve; app.render(); } }),
-      h('button', { type: 'button', class: 'mel-another', title: 'another melody with the same rhythm', text: '🎲 Another',
-        onclick: () => { draft.seed = Math.floor(Math.random() * 1e9); app.commit(); } })));
+      h('button', { type: 'button', class: 'mel-another', title: 'another melody with the same rhythm',
+        onclick: () => { draft.seed = Math.floor(Math.random() * 1e9); app.commit(); } }, icon('dice'), 'Another')));
   const side = h('div', { class: 'side mel-side' }, card);
   container.classList.add('mel-layout');
   container.append(stage, side);

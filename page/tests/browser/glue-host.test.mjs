@@ -177,17 +177,19 @@ describe("preview and audition", () => {
   test("the preview button follows the run state the plug-in reports", async () => {
     const { page, context } = await open();
     const button = page.locator("[data-preview-button]").first();
-    assert.equal(await button.innerText(), "\u25b6 Preview");
+    const shows = async () => [await button.locator("svg.icon").getAttribute("data-icon"), await button.innerText()];
+    assert.deepEqual(await shows(), ["play", "Preview"]);
     await button.click();
-    assert.equal(await button.innerText(), "\u25a0 Stop");
+    assert.deepEqual(await shows(), ["stop", "Stop"]);
     let states = await page.evaluate(() => [...window.__fakeNative.states.entries()]);
     assert.equal(new Map(states).get("preview"), "1");
     await page.evaluate(() => window.__fakeNative.hostParameter(3, 1));
-    assert.equal(await button.innerText(), "\u25b6 With DAW");
+    assert.deepEqual(await shows(), ["play", "With DAW"]);
     assert.equal(await button.isDisabled(), true);
     await page.evaluate(() => window.__fakeNative.hostParameter(3, 0));
-    assert.equal(await button.innerText(), "\u25b6 Preview");
+    assert.deepEqual(await shows(), ["play", "Preview"]);
     assert.equal(await button.isDisabled(), false);
+    assert.equal(await button.locator("svg").count(), 1, "one icon, however often the state changed");
     await context.close();
   });
 

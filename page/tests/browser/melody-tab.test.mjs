@@ -91,3 +91,84 @@ test('a stored draft with broken fields still opens', async () => {
   assert.deepEqual(pageErrors, []);
   await context.close();
 });
+
+// "From" and "To" against the melody the plug-in is sent: the selects show the draft's range and
+// the document's pool is the key's notes between them. Ranges come from the song's octave and key
+// (I = 60 + 12 × octave + root), a preset's range relative to I, or a stored draft, and reach from
+// C0 to the top of MIDI (the draft keeps high at 127).
+const MAJOR = [0, 2, 4, 5, 7, 9, 11];
+const majorPool = (root, low, high) => {
+  const pool = [];
+  for (let n = low; n <= high; n++) if (MAJOR.includes((n - root + 120) % 12)) pool.push(n);
+  return pool.join(',');
+};
+const RANGE_CASES = [
+  { octave: 0, key: 0, low: 60, high: 72, names: ['C3', 'C4'] },
+  { octave: 3, key: 0, low: 96, high: 108, names: ['C6', 'C7'] },
+  { octave: 3, key: 11, preset: 'Sparse bells', low: 119, high: 127, names: ['B7', 'G8'] },
+  { octave: 1, key: 2, preset: 'Sparse bells', low: 86, high: 98, names: ['D5', 'D6'] },
+  { octave: 0, key: 9, preset: 'Sparse bells', low: 81, high: 93, names: ['A4', 'A5'] },
+  { octave: 2, key: 6, preset: 'Chord tones', low: 90, high: 109, names: ['F#5', 'C#7'] },
+  { octave: -2, key: 0, preset: 'Bass walk', low: 24, high: 36, names: ['C0', 'C1'] },
+  { octave: -2, key: 4, stored: { low: 3, high: 20 }, low: 3, high: 20, names: ['D#-2', 'G#-1'] },
+  { octave: 0, key: 5, stored: { low: 100, high: 126 }, low: 100, high: 126, names: ['E6', 'F#8'] },
+];
+
+// Waits until the newest melody line has `pool`, then hands back that line either way, so a
+// mismatch is reported as the values that differ.
+async function newestMelodyLine(page, pool) {
+  const newest = () => window.__fakeNative.engineDocuments().at(-1)?.split('\n').find((l) => l.startsWith('melody ')) || '';
+  await page.waitForFunction(`(${newest})().endsWith(' pool=${pool}')`, null, { timeout: 10000 }).catch(() => {});
+  return page.evaluate(newest);
+}
+
+async function rangeShown(page) {
+  const shown = async (name) => [await page.locator(`[data-melody="${name}"]`).inputValue(),
+    await page.locator(`[data-melody="${name}"] option:checked`).innerText()];
+  return { low: await shown('low'), high: await shown('high') };
+}
+
+// A page of its own for a new or a stored draft; the preset cases share one page, whose key and
+// octave they set before they choose the preset.
+async function pageForRange(c, shared) {
+  if (!c.preset) {
+    const melody = c.stored ? { steps: 16, pulses: 5, rotation: 0, motion: 'walk', seed: 1, noteSteps: 1, evolve: false, ...c.stored } : null;
+    const ui = JSON.stringify({ version: 1, song: { kind: 'melodic', root: c.key, octave: c.octave }, view: 'melody', presetAt: {},
+      euclid: { drums: null, melodic: null }, melody });
+    const opened = await open({ ui });
+    await opened.page.waitForSelector('.mel-card');
+    return opened;
+  }
+  shared.opened ||= await openMelodyTab();
+  const { page } = shared.opened;
+  await page.selectOption('[data-select="Key"]', String(c.key));
+  await page.selectOption('[data-select="Octave"]', String(c.octave));
+  await page.click('.preset-button');
+  await page.locator('.wk-menu:not([hidden]) .wk-menu-item', { hasText: c.preset }).first().click();
+  await page.waitForFunction(() => document.querySelector('.wk-menu:not([hidden])') === null);
+  return shared.opened;
+}
+
+test('"From" and "To" show the range the melody plays', async (t) => {
+  const shared = {};
+  for (const c of RANGE_CASES) {
+    await t.test(`octave ${c.octave}, key ${c.key}, ${c.preset || (c.stored ? 'stored draft' : 'new draft')}`, async () => {
+      const { page, pageErrors, context } = await pageForRange(c, shared);
+      const pool = majorPool(c.key, c.low, c.high);
+      assert.equal(item(await newestMelodyLine(page, pool), 'pool'), pool);
+      assert.deepEqual(await rangeShown(page), { low: [String(c.low), c.names[0]], high: [String(c.high), c.names[1]] });
+
+      // Crossed over (no note between them), then back: the selects reach the range again.
+      await page.selectOption('[data-melody="high"]', String(c.low));
+      await page.selectOption('[data-melody="low"]', String(c.high));
+      assert.equal(item(await newestMelodyLine(page, ''), 'pool'), '');
+      await page.selectOption('[data-melody="high"]', String(c.high));
+      await page.selectOption('[data-melody="low"]', String(c.low));
+      assert.equal(item(await newestMelodyLine(page, pool), 'pool'), pool);
+      assert.deepEqual(await rangeShown(page), { low: [String(c.low), c.names[0]], high: [String(c.high), c.names[1]] });
+      assert.deepEqual(pageErrors, []);
+      if (!c.preset) await context.close();
+    });
+  }
+  await shared.opened?.context.close();
+});
