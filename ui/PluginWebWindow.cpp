@@ -1,6 +1,7 @@
 #include "PluginWebWindow.hpp"
 
 #include "Base64.hpp"
+#include "HostSizeRequests.hpp"
 #include "MakerLink.hpp"
 #include "PageCalls.hpp"
 #include "PluginMessageQueue.hpp"
@@ -253,7 +254,11 @@ void PluginWebWindow::dispatchPluginMessage(const std::string& text)
 void PluginWebWindow::applySizeRequest(const std::string& arguments)
 {
     const std::optional<rotanova::WindowSize> size = rotanova::sizeForRequest(arguments, {getWidth(), getHeight()});
-    if (size)
+    if (!size)
+        return;
+    // A window whose size is its host's waits for the host's answer (onResize); the
+    // framework resizes the others and tells their hosts.
+    if (!rotanova::HostSizeRequests::instance().ask(windowHandle(), size->width, size->height))
         setSize(size->width, size->height);
 }
 

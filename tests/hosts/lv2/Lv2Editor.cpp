@@ -1,6 +1,9 @@
 #include "Lv2Editor.hpp"
 
 #include <lv2/atom/atom.h>
+#include <lv2/midi/midi.h>
+
+#include <X11/Xlib.h>
 
 namespace rotanova::hosts {
 
@@ -12,6 +15,8 @@ Lv2Editor::Lv2Editor(std::unique_ptr<Lv2Plugin> plugin)
 Lv2Editor::~Lv2Editor()
 {
     close();
+    if (display_ != nullptr)
+        XCloseDisplay(static_cast<Display*>(display_));
 }
 
 bool Lv2Editor::open(unsigned long x11Parent, std::string& error)
@@ -54,20 +59,26 @@ bool Lv2Editor::open(unsigned long x11Parent, std::string& error)
         return false;
     }
 
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) {
+        error = "the host has no X connection";
+        return false;
+    }
     eventTransfer_ = plugin_->map(LV2_ATOM__eventTransfer);
+    resizeFeature_ = {this, resize};
     featureStore_ = {
         {LV2_URID__map, plugin_->uridMap()},
         {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(plugin_->options())},
         {LV2_UI__parent, reinterpret_cast<void*>(x11Parent)},
+        {LV2_UI__resize, &resizeFeature_},
         {LV2_UI__idleInterface, nullptr},
     };
     features_.clear();
     for (const LV2_Feature& feature : featureStore_)
         features_.push_back(&feature);
     features_.push_back(nullptr);
-    LV2UI_Widget widget = nullptr;
     handle_ = descriptor_->instantiate(descriptor_, lilv_node_as_uri(lilv_plugin_get_uri(plugin_->lilvPlugin())),
-                                       bundle.c_str(), write, this, &widget, features_.data());
+                                       bundle.c_str(), write, this, &widget_, features_.data());
     if (handle_ == nullptr) {
         error = "the UI did not instantiate";
         return false;
@@ -90,10 +101,24 @@ void Lv2Editor::write(LV2UI_Controller controller, uint32_t port, uint32_t size,
         editor->plugin_->writeEventNextBlock(port, static_cast<const LV2_Atom*>(buffer), size);
 }
 
+int Lv2Editor::resize(LV2UI_Feature_Handle self, int width, int height)
+{
+    auto* editor = static_cast<Lv2Editor*>(self);
+    if (width <= 0 || height <= 0)
+        return 1;
+    return editor->takeSizeRequest({static_cast<unsigned>(width), static_cast<unsigned>(height)}) ? 0 : 1;
+}
+
 void Lv2Editor::runHostLoopOnce()
 {
     if (idle_ != nullptr && handle_ != nullptr)
         idle_->idle(handle_);
+    // A granted size: the host's window has it now, and the UI's window is made to fill it.
+    if (const std::optional<AreaSize> area = takeGrantedArea(); area && widget_ != nullptr && display_ != nullptr) {
+        auto* display = static_cast<Display*>(display_);
+        XResizeWindow(display, reinterpret_cast<Window>(widget_), area->width, area->height);
+        XFlush(display);
+    }
     // The host keeps running the plug-in, which takes the UI's writes from its event input.
     BlockTransport stopped;
     stopped.playing = false;
@@ -113,12 +138,28 @@ std::string Lv2Editor::savedWindowSettings()
     return plugin_->savedStates()["urn:distrho:ui"];
 }
 
+void Lv2Editor::passMidiOutputToUi(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    struct {
+        LV2_Atom atom;
+        uint8_t bytes[3];
+    } event{{3, plugin_->map(LV2_MIDI__MidiEvent)}, {status, data1, data2}};
+    uint32_t outputPort = 0;
+    for (const Lv2PortInfo& port : plugin_->ports())
+        if (port.atom && !port.input)
+            outputPort = port.index;
+    if (handle_ != nullptr)
+        descriptor_->port_event(handle_, outputPort, sizeof event.atom + 3, eventTransfer_, &event);
+}
+
 void Lv2Editor::close()
 {
     if (handle_ == nullptr)
         return;
     descriptor_->cleanup(handle_);
+    closedHandle_ = handle_;
     handle_ = nullptr;
+    widget_ = nullptr;
     idle_ = nullptr;
 }
 
