@@ -32,8 +32,9 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-// The web view helpers this process has started and not yet reaped.
-int runningHelpers()
+} // namespace
+
+int runningWebViewHelpers()
 {
     int count = 0;
     DIR* proc = ::opendir("/proc");
@@ -55,6 +56,8 @@ int runningHelpers()
     ::closedir(proc);
     return count;
 }
+
+namespace {
 
 Display* x11(void* display)
 {
@@ -235,7 +238,7 @@ TEST_P(EditorInHost, OpensThePageWhichHearsTheHostAndLeavesItsSettingsInTheProje
         << "the project holds no window settings from the page";
 
     editor_->close();
-    EXPECT_TRUE(runUntil([] { return runningHelpers() == 0; })) << "the web view helper outlived the editor";
+    EXPECT_TRUE(runUntil([] { return runningWebViewHelpers() == 0; })) << "the web view helper outlived the editor";
 }
 
 } // namespace rotanova::hosts

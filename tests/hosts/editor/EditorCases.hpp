@@ -13,6 +13,9 @@
 
 namespace rotanova::hosts {
 
+// The web view helpers this process has started and not yet reaped.
+int runningWebViewHelpers();
+
 struct EditorFormat {
     const char* name;
     HostedEditorFactory create;
