@@ -231,6 +231,11 @@ void PluginWebWindow::resendParameters()
         return;
     resendTicks = 0;
     ++resendPasses;
+    sendCachedParameters();
+}
+
+void PluginWebWindow::sendCachedParameters()
+{
     for (uint32_t index = 0; index < kCachedParameters; ++index) {
         if (parameterCacheSeen[index])
             runPageScript(rotanova::parameterChangedCall(index, parameterCacheValues[index]));
@@ -281,6 +286,10 @@ void PluginWebWindow::startPage()
 {
     const rotanova::WindowStorage storage = rotanova::loadWindowStorage(rotanova::platform::userSettingsFolder());
     sendWindowEvent("windowStorage", rotanova::formatWindowStorage(storage));
+    // A page that took longer to load than the resend passes last (seconds on a loaded
+    // machine) would otherwise never hear the values the host set before it loaded: it
+    // gets them all now, before the start signal, from which on it follows the host.
+    sendCachedParameters();
     pageReady = true;
     pageStarted();
 }
