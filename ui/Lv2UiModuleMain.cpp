@@ -7,15 +7,22 @@
 //   line for every such event);
 // - hand the editor's size to the host when the UI is embedded in a host window: DPF has
 //   no way to ask an LV2 host for a size, and would resize its window behind the host's
-//   back instead. The host's ui:resize, if it offers one, is asked.
+//   back instead. The host's ui:resize, if it offers one, is asked;
+// - deliver the editor's states straight to the plug-in when the host lets the UI reach
+//   it (instance and data access). DPF sends every state through the event input and the
+//   host's worker, and hosts size their worker queue for small messages: jalv's holds
+//   4096 bytes, less than any engine document, and drops the rest without a word. The
+//   plug-in's own worker function is called instead, as the host's worker thread would.
 #define lv2ui_descriptor rotanovaFrameworkLv2UiDescriptor
 #include "DistrhoUIMain.cpp"
 #undef lv2ui_descriptor
 
 #include "HostSizeRequests.hpp"
+#include "src/lv2/worker.h"
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -42,10 +49,56 @@ const void* hostFeature(const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
+// The UI's writes, made before DPF's instantiate (DPF writes during it): to the host, or
+// for states straight to the plug-in's worker function when the host gives access.
+struct UiWrites {
+    LV2UI_Write_Function hostWrite = nullptr;
+    LV2UI_Controller hostController = nullptr;
+    LV2_URID eventTransfer = 0;
+    LV2_URID keyValue = 0;
+    LV2_Handle plugin = nullptr;
+    const LV2_Worker_Interface* worker = nullptr;
+};
+
+LV2_Worker_Status respondNothing(LV2_Worker_Respond_Handle, uint32_t, const void*)
+{
+    return LV2_WORKER_SUCCESS;
+}
+
+// A state from the UI: an atom of DPF's key/value type, the key and the value each ended by
+// a zero byte. The UI's hello to the plug-in ("__dpf_ui_data__") is handled by the plug-in's
+// run, not its worker, and takes the host's way.
+bool isDeliverableState(const UiWrites& writes, uint32_t size, const void* buffer)
+{
+    if (size < sizeof(LV2_Atom))
+        return false;
+    const auto* atom = static_cast<const LV2_Atom*>(buffer);
+    if (atom->type != writes.keyValue || atom->size == 0 || atom->size > size - sizeof(LV2_Atom))
+        return false;
+    const char* key = reinterpret_cast<const char*>(atom + 1);
+    const void* keyEnd = std::memchr(key, '\0', atom->size);
+    return keyEnd != nullptr && std::strcmp(key, "__dpf_ui_data__") != 0;
+}
+
+// All of a UI's states take the same way, so the plug-in's worker function never runs on
+// two threads at once (the host's worker has nothing left to do for them).
+void writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
+{
+    const auto* writes = static_cast<const UiWrites*>(controller);
+    if (writes->worker != nullptr && buffer != nullptr && protocol != 0 && protocol == writes->eventTransfer
+        && isDeliverableState(*writes, size, buffer)) {
+        writes->worker->work(writes->plugin, respondNothing, nullptr, size, buffer);
+        return;
+    }
+    if (writes->hostWrite != nullptr)
+        writes->hostWrite(writes->hostController, port, size, protocol, buffer);
+}
+
 struct LiveUi {
     LV2_URID eventTransfer = 0;
     LV2_URID midiEvent = 0;
     std::uintptr_t hostSizedWindow = 0; // registered with HostSizeRequests, else 0
+    std::shared_ptr<UiWrites> writes;
 };
 
 // Every UI between instantiate and cleanup. Hosts call from their UI thread; the lock
@@ -107,16 +160,33 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     if (map == nullptr || map->map == nullptr)
         return nullptr;
 
+    auto writes = std::make_shared<UiWrites>();
+    writes->hostWrite = write;
+    writes->hostController = controller;
+    writes->eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
+    writes->keyValue = map->map(map->handle, DISTRHO_PLUGIN_LV2_STATE_PREFIX "KeyValueState");
+    const auto* dataAccess = static_cast<const LV2_Extension_Data_Feature*>(hostFeature(features, LV2_DATA_ACCESS_URI));
+    LV2_Handle plugin = const_cast<void*>(hostFeature(features, LV2_INSTANCE_ACCESS_URI));
+    if (dataAccess != nullptr && dataAccess->data_access != nullptr && plugin != nullptr) {
+        const auto* worker = static_cast<const LV2_Worker_Interface*>(dataAccess->data_access(LV2_WORKER__interface));
+        if (worker != nullptr && worker->work != nullptr) {
+            writes->plugin = plugin;
+            writes->worker = worker;
+        }
+    }
+
     LV2UI_Widget shown = nullptr;
-    LV2UI_Handle handle = descriptor->instantiate(descriptor, pluginUri, bundlePath, write, controller, &shown, features);
+    LV2UI_Handle handle =
+        descriptor->instantiate(descriptor, pluginUri, bundlePath, writeFromUi, writes.get(), &shown, features);
     if (widget != nullptr)
         *widget = shown;
     if (handle == nullptr)
         return nullptr;
 
     LiveUi ui;
-    ui.eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
+    ui.eventTransfer = writes->eventTransfer;
     ui.midiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
+    ui.writes = writes;
     // Embedded in a host window: its size is the host's to give.
     if (hostFeature(features, LV2_UI__parent) != nullptr && shown != nullptr) {
         ui.hostSizedWindow = reinterpret_cast<std::uintptr_t>(shown);
