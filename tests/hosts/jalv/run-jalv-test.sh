@@ -157,7 +157,7 @@ echo "before the edit: $(note_ons 36) note-ons of 36"
 # zoom of about 0.82, which puts that menu at (378, 92) in the web view, 25 pixels below the
 # top of jalv's window (its menu bar).
 xdotool mousemove 378 117 click 1
-sleep 1
+wait_for 60 "$probe" menu >/dev/null || fail "the Note menu did not open when clicked at (378, 92) in the web view"
 xdotool type --delay 150 "E1"
 xdotool key Return
 sent_kick_on_40() { last_sent_kick | grep -q '^ring note=40 hits=8 '; }

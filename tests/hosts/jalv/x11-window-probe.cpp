@@ -6,6 +6,8 @@
 //                                  the area exactly, 1 when not, 2 when no web view is shown
 //   x11-window-probe drawn         exit 0 when the web view shows a drawn page (many colours,
 //                                  not a blank window), 1 when not, 2 when none is shown
+//   x11-window-probe menu          exit 0 when the web view shows a popup menu (a shown
+//                                  override-redirect top-level window of the helper's)
 //   x11-window-probe close CLASS   asks every shown top-level window of that WM_CLASS name to
 //                                  close (WM_DELETE_WINDOW), as a window manager does when the
 //                                  user closes it; exit 1 when there is none
@@ -147,6 +149,20 @@ int drawn(Display* display)
     return colours.size() >= 64 ? 0 : 1;
 }
 
+int menu(Display* display)
+{
+    for (Window window : childrenOf(display, DefaultRootWindow(display))) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable
+            && attributes.override_redirect && classNameOf(display, window) == "rotanova-webview") {
+            std::printf("a popup menu of %dx%d is shown\n", attributes.width, attributes.height);
+            return 0;
+        }
+    }
+    std::printf("no popup menu is shown\n");
+    return 1;
+}
+
 int close(Display* display, const std::string& className)
 {
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
@@ -186,10 +202,12 @@ int main(int argc, char** argv)
         result = fill(display);
     else if (command == "drawn" && argc == 2)
         result = drawn(display);
+    else if (command == "menu" && argc == 2)
+        result = menu(display);
     else if (command == "close" && argc == 3)
         result = close(display, argv[2]);
     else
-        std::fprintf(stderr, "usage: x11-window-probe fill | drawn | close CLASS\n");
+        std::fprintf(stderr, "usage: x11-window-probe fill | drawn | menu | close CLASS\n");
     XCloseDisplay(display);
     return result;
 }
