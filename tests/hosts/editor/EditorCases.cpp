@@ -298,11 +298,11 @@ TEST_P(EditorInHost, TheWebViewFillsTheAreaTheHostGivesWhateverItAnswersASizeReq
             << " requests); helper trace:\n" << trace();
         std::string what;
         EXPECT_TRUE(runUntil([&] { return webViewFillsHostArea(what); })) << what;
-        // And it stays so once the page has seen its new size and answered it (the page
-        // settles 450 ms after a resize it did not ask for).
+        // And it comes back to that once the page has seen its new size and answered it (the
+        // page settles 450 ms after a resize it did not ask for, and may ask again).
         const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         runUntil([&] { return std::chrono::steady_clock::now() > settled; });
-        EXPECT_TRUE(webViewFillsHostArea(what)) << what;
+        EXPECT_TRUE(runUntil([&] { return webViewFillsHostArea(what); })) << what;
         std::printf("%s, host %s: %s (%.1f s)\n", GetParam().name, c.name, what.c_str(),
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         editor_->close();

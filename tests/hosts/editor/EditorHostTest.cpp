@@ -117,6 +117,31 @@ TEST_P(Lv2EditorEntryPoints, IgnoreANullHandleAndAClosedUiAndTakeThePluginsMidiQ
     EXPECT_TRUE(runUntil([] { return runningWebViewHelpers() == 0; })) << "the web view helper outlived the editor";
 }
 
+// A host that lets the UI reach the plug-in (instance and data access, as jalv does): the
+// editor's states go straight to the plug-in's worker function and never through the
+// event input and the host's worker, whose queue may be too small for them (jalv's holds
+// 4 KB). Only the UI's hello to the plug-in takes the host's way.
+TEST_P(Lv2EditorEntryPoints, WithInstanceAccessTheEditorsStatesGoStraightToThePlugin)
+{
+    auto& lv2 = static_cast<Lv2Editor&>(*editor_);
+    lv2.offerInstanceAccess();
+    std::string error;
+    ASSERT_TRUE(editor_->open(window_, error)) << error;
+    const std::string sent = "message setstate ui ";
+    ASSERT_TRUE(runUntil([&] { return traceHas(sent); })) << "the page sent no window settings; trace:\n" << trace();
+    // The last window settings the page sent (it sends them again when they change).
+    const auto lastSent = [&] {
+        const std::string text = trace();
+        const size_t from = text.rfind(sent) + sent.size();
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    EXPECT_TRUE(runUntil([&] { return editor_->savedWindowSettings() == lastSent(); }))
+        << "the plug-in holds window settings of " << editor_->savedWindowSettings().size() << " bytes, not the "
+        << lastSent().size() << " the page sent";
+    EXPECT_EQ(lv2.statesWrittenToHost(), std::vector<std::string>{"__dpf_ui_data__"});
+    editor_->close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Lv2, Lv2EditorEntryPoints, testing::Values(EditorFormat{"LV2", createLv2Editor}),
                          editorFormatName);
 

@@ -1,7 +1,10 @@
 #include "Lv2Editor.hpp"
 
 #include <lv2/atom/atom.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/midi/midi.h>
+
+#include <cstring>
 
 #include <X11/Xlib.h>
 
@@ -73,6 +76,13 @@ bool Lv2Editor::open(unsigned long x11Parent, std::string& error)
         {LV2_UI__resize, &resizeFeature_},
         {LV2_UI__idleInterface, nullptr},
     };
+    if (offerInstanceAccess_) {
+        static Lv2Plugin* accessed = nullptr; // data_access has no handle: one instance at a time
+        accessed = plugin_.get();
+        dataAccess_.data_access = [](const char* uri) { return accessed->extensionData(uri); };
+        featureStore_.push_back({LV2_INSTANCE_ACCESS_URI, plugin_->instanceHandle()});
+        featureStore_.push_back({LV2_DATA_ACCESS_URI, &dataAccess_});
+    }
     features_.clear();
     for (const LV2_Feature& feature : featureStore_)
         features_.push_back(&feature);
@@ -95,10 +105,16 @@ bool Lv2Editor::open(unsigned long x11Parent, std::string& error)
 void Lv2Editor::write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
 {
     auto* editor = static_cast<Lv2Editor*>(controller);
-    if (protocol == 0 && size == sizeof(float))
+    if (protocol == 0 && size == sizeof(float)) {
         editor->plugin_->writeControlPort(port, *static_cast<const float*>(buffer));
-    else if (protocol == editor->eventTransfer_)
-        editor->plugin_->writeEventNextBlock(port, static_cast<const LV2_Atom*>(buffer), size);
+    } else if (protocol == editor->eventTransfer_) {
+        const auto* atom = static_cast<const LV2_Atom*>(buffer);
+        if (size > sizeof(LV2_Atom) && atom->type == editor->plugin_->map("urn:distrho:KeyValueState")) {
+            const char* key = reinterpret_cast<const char*>(atom + 1);
+            editor->statesWrittenToHost_.emplace_back(key, strnlen(key, size - sizeof(LV2_Atom)));
+        }
+        editor->plugin_->writeEventNextBlock(port, atom, size);
+    }
 }
 
 int Lv2Editor::resize(LV2UI_Feature_Handle self, int width, int height)

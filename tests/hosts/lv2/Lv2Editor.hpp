@@ -8,6 +8,7 @@
 #include "Lv2Plugin.hpp"
 #include "ModuleLibrary.hpp"
 
+#include <lv2/data-access/data-access.h>
 #include <lv2/ui/ui.h>
 
 #include <memory>
@@ -38,6 +39,11 @@ public:
     // The plug-in's MIDI output event, as a host passes it to the UI: an atom through
     // port_event on the event output port.
     void passMidiOutputToUi(uint8_t status, uint8_t data1, uint8_t data2);
+    // Gives the UI instance access and data access (the plug-in's handle and extension
+    // data), as hosts with in-process UIs do; call before open().
+    void offerInstanceAccess() { offerInstanceAccess_ = true; }
+    // The keys of the states the UI wrote to the plug-in's event input, in order.
+    const std::vector<std::string>& statesWrittenToHost() const { return statesWrittenToHost_; }
 
 private:
     static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer);
@@ -51,6 +57,9 @@ private:
     LV2UI_Widget widget_ = nullptr;
     void* display_ = nullptr; // the host's own X connection, to resize the UI's window
     LV2UI_Resize resizeFeature_{};
+    LV2_Extension_Data_Feature dataAccess_{};
+    bool offerInstanceAccess_ = false;
+    std::vector<std::string> statesWrittenToHost_;
     const LV2UI_Idle_Interface* idle_ = nullptr;
     LV2_URID eventTransfer_ = 0;
     std::vector<LV2_Feature> featureStore_;

@@ -72,6 +72,12 @@ public:
     // delivered at frame 0 of the next block.
     void writeControlPort(uint32_t port, float value);
     void writeEventNextBlock(uint32_t port, const LV2_Atom* atom, uint32_t size);
+    // The instance and its extension data, for hosts that give the UI instance and data access.
+    LV2_Handle instanceHandle() const { return instance_ != nullptr ? lilv_instance_get_handle(instance_) : nullptr; }
+    const void* extensionData(const char* uri) const
+    {
+        return instance_ != nullptr ? lilv_instance_get_extension_data(instance_, uri) : nullptr;
+    }
     // The state values the plug-in saves, by key URI, read through its state interface.
     std::map<std::string, std::string> savedStates();
 
