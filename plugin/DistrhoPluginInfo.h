@@ -25,6 +25,12 @@
 #define DISTRHO_PLUGIN_WANT_PROGRAMS 0
 #define DISTRHO_PLUGIN_WANT_LATENCY 0
 
+// LV2 event buffers (rsz:minimumSize). The editor sends its engine document and its window
+// settings right after each other, so both travel in one block: the largest pair the page
+// can write is about 71 KB (base64 and event headers included). Hosts such as jalv make the
+// buffer exactly this size and drop what does not fit without a word.
+#define DISTRHO_PLUGIN_MINIMUM_BUFFER_SIZE 131072
+
 #define DISTRHO_PLUGIN_VST3_CATEGORIES "Instrument|Generator"
 #define DISTRHO_PLUGIN_LV2_CATEGORY "lv2:MIDIPlugin"
 #define DISTRHO_PLUGIN_CLAP_FEATURES "instrument", "note-effect"

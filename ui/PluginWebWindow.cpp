@@ -1,6 +1,7 @@
 #include "PluginWebWindow.hpp"
 
 #include "Base64.hpp"
+#include "HostSizeRequests.hpp"
 #include "MakerLink.hpp"
 #include "PageCalls.hpp"
 #include "PluginMessageQueue.hpp"
@@ -230,6 +231,11 @@ void PluginWebWindow::resendParameters()
         return;
     resendTicks = 0;
     ++resendPasses;
+    sendCachedParameters();
+}
+
+void PluginWebWindow::sendCachedParameters()
+{
     for (uint32_t index = 0; index < kCachedParameters; ++index) {
         if (parameterCacheSeen[index])
             runPageScript(rotanova::parameterChangedCall(index, parameterCacheValues[index]));
@@ -253,7 +259,11 @@ void PluginWebWindow::dispatchPluginMessage(const std::string& text)
 void PluginWebWindow::applySizeRequest(const std::string& arguments)
 {
     const std::optional<rotanova::WindowSize> size = rotanova::sizeForRequest(arguments, {getWidth(), getHeight()});
-    if (size)
+    if (!size)
+        return;
+    // A window whose size is its host's waits for the host's answer (onResize); the
+    // framework resizes the others and tells their hosts.
+    if (!rotanova::HostSizeRequests::instance().ask(windowHandle(), size->width, size->height))
         setSize(size->width, size->height);
 }
 
@@ -276,6 +286,10 @@ void PluginWebWindow::startPage()
 {
     const rotanova::WindowStorage storage = rotanova::loadWindowStorage(rotanova::platform::userSettingsFolder());
     sendWindowEvent("windowStorage", rotanova::formatWindowStorage(storage));
+    // A page that took longer to load than the resend passes last (seconds on a loaded
+    // machine) would otherwise never hear the values the host set before it loaded: it
+    // gets them all now, before the start signal, from which on it follows the host.
+    sendCachedParameters();
     pageReady = true;
     pageStarted();
 }

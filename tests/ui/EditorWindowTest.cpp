@@ -112,6 +112,25 @@ TEST(EditorWindow, AReloadedPageDoesNotRestartTheResend)
     EXPECT_TRUE(editor.takeScripts().empty());
 }
 
+// The resend passes are over within 80 ticks of the window opening; a page that loads
+// later (seconds, on a loaded machine) still starts from the values the host set.
+TEST(EditorWindow, APageThatLoadsAfterTheResendPassesGetsTheHostsValuesBeforeItStarts)
+{
+    TemporaryFolder folder;
+    EditorHarness editor;
+    editor.ui->parameterChanged(4, 8.0f);
+    editor.ui->parameterChanged(0, 0.25f);
+    editor.tick(100);
+    editor.takeScripts();
+    editor.post("plugin hello");
+    editor.tick();
+    const std::vector<std::string> scripts = editor.takeScripts();
+    ASSERT_EQ(scripts.size(), 4u);
+    EXPECT_EQ(scripts[1], parameterCall(0, "0.250000"));
+    EXPECT_EQ(scripts[2], parameterCall(4, "8.000000"));
+    EXPECT_NE(scripts[3].find("stateChanged('windowStart'"), std::string::npos) << scripts[3];
+}
+
 TEST(EditorWindow, ResizesTheViewWithTheWindow)
 {
     EditorHarness editor;

@@ -3,6 +3,7 @@
 
 #include "Base64.hpp"
 #include "EditorHarness.hpp"
+#include "HostSizeRequests.hpp"
 #include "PluginMessageQueue.hpp"
 #include "TemporaryFolder.hpp"
 #include "platform/Platform.hpp"
@@ -132,6 +133,35 @@ TEST_F(PluginMessages, SizeRequestsResizeTheWindowAndTheView)
     send("size 1000 700 1000 700"); // unchanged: no call
     send("size 49 700 1000 700");
     EXPECT_EQ(DISTRHO::frameworkCalls(), std::vector<std::string>{"setsize 1000 700"});
+}
+
+// A window embedded in a host that owns its size (an LV2 UI) asks the host and keeps its
+// size until the host gives it another; without a way to ask, the request goes nowhere.
+TEST_F(PluginMessages, SizeRequestsOfAWindowWhoseSizeIsItsHostsGoToTheHost)
+{
+    const std::uintptr_t window = editor.ui->getWindow().getNativeWindowHandle();
+    std::vector<std::string> asked;
+    HostSizeRequests::instance().add(window, [&](unsigned width, unsigned height) {
+        asked.push_back(std::to_string(width) + "x" + std::to_string(height));
+    });
+    send("size 1100 820 1000 700");
+    EXPECT_EQ(asked, std::vector<std::string>{"1000x700"});
+    EXPECT_EQ(editor.ui->getWidth(), 1100u) << "the window resized itself behind its host's back";
+    EXPECT_EQ(editor.view()->width, 1100u);
+
+    // The host's answer, whatever it is, is the window's size, and the view follows.
+    editor.ui->setSize(900, 650);
+    EXPECT_EQ(editor.view()->width, 900u);
+    EXPECT_EQ(editor.view()->height, 650u);
+
+    HostSizeRequests::instance().add(window, {});
+    send("size 900 650 800 600");
+    EXPECT_EQ(editor.ui->getWidth(), 900u);
+    EXPECT_EQ(asked.size(), 1u);
+
+    HostSizeRequests::instance().remove(window);
+    send("size 900 650 800 600");
+    EXPECT_EQ(editor.ui->getWidth(), 800u) << "a window on its own resizes through the framework";
 }
 
 TEST_F(PluginMessages, ASizeRequestAndHelloBetweenTwoTicksAreHandledOnOneTickInOrder)

@@ -9,6 +9,7 @@ namespace rotanova::hosts {
 ClapEditor::ClapEditor(std::unique_ptr<ClapPlugin> plugin)
     : plugin_(std::move(plugin))
 {
+    plugin_->onResizeRequest([this](uint32_t width, uint32_t height) { return takeSizeRequest({width, height}); });
 }
 
 ClapEditor::~ClapEditor()
@@ -64,6 +65,9 @@ void ClapEditor::runHostLoopOnce()
     }
     if (plugin_->takeCallbackRequest())
         record->on_main_thread(record);
+    // A granted size: the host's window has it now, and the editor is told.
+    if (const std::optional<AreaSize> area = takeGrantedArea(); area && gui_ != nullptr)
+        gui_->set_size(record, area->width, area->height);
 }
 
 void ClapEditor::automate(uint32_t index, float value)

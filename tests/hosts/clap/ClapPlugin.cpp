@@ -92,9 +92,12 @@ std::vector<ClapDescriptor> ClapModule::descriptors() const
 struct ClapHostCallbacks {
     static ClapPlugin& pluginOf(const clap_host_t* host) { return *static_cast<ClapPlugin*>(host->host_data); }
 
-    // The host's window never changes size on its own, so the editor's requests are granted as they come.
     static void CLAP_ABI resizeHintsChanged(const clap_host_t*) {}
-    static bool CLAP_ABI requestResize(const clap_host_t*, uint32_t, uint32_t) { return true; }
+    static bool CLAP_ABI requestResize(const clap_host_t* host, uint32_t width, uint32_t height)
+    {
+        ClapPlugin& plugin = pluginOf(host);
+        return plugin.decideResize_ && plugin.decideResize_(width, height);
+    }
     static bool CLAP_ABI requestShowOrHide(const clap_host_t*) { return true; }
     static void CLAP_ABI closed(const clap_host_t*, bool) {}
     static constexpr clap_host_gui_t gui{resizeHintsChanged, requestResize, requestShowOrHide, requestShowOrHide, closed};

@@ -15,6 +15,7 @@
 #include "clap/ext/timer-support.h"
 #include "clap/plugin-factory.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,6 +85,9 @@ public:
     const std::vector<clap_id>& timers() const { return timers_; }
     // Whether the plug-in asked for a main-thread call since the last time this was asked.
     bool takeCallbackRequest();
+    // Decides the editor's requests for another size (true: granted, the host calls the
+    // gui's set_size later); without it every request is refused.
+    void onResizeRequest(std::function<bool(uint32_t width, uint32_t height)> decide) { decideResize_ = std::move(decide); }
 
 private:
     explicit ClapPlugin(std::shared_ptr<ClapModule> module);
@@ -100,6 +104,7 @@ private:
     std::vector<clap_id> timers_;
     clap_id nextTimer_ = 1;
     bool callbackRequested_ = false;
+    std::function<bool(uint32_t, uint32_t)> decideResize_;
     friend struct ClapHostCallbacks;
 };
 

@@ -7,15 +7,18 @@
 #include "EditorCases.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
 
 // After gtest: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #undef Bool
 
 namespace rotanova::hosts {
@@ -29,8 +32,9 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-// The web view helpers this process has started and not yet reaped.
-int runningHelpers()
+} // namespace
+
+int runningWebViewHelpers()
 {
     int count = 0;
     DIR* proc = ::opendir("/proc");
@@ -53,9 +57,69 @@ int runningHelpers()
     return count;
 }
 
+namespace {
+
 Display* x11(void* display)
 {
     return static_cast<Display*>(display);
+}
+
+struct WindowBox {
+    Window window = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0;
+};
+
+std::string describe(const WindowBox& box)
+{
+    return std::to_string(box.width) + "x" + std::to_string(box.height) + " at " + std::to_string(box.x) + ","
+        + std::to_string(box.y);
+}
+
+std::vector<Window> childrenOf(Display* display, Window window)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
+        result.assign(children, children + count);
+        XFree(children);
+    }
+    return result;
+}
+
+std::optional<WindowBox> boxOf(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return std::nullopt;
+    return WindowBox{window, attributes.x, attributes.y, static_cast<unsigned>(attributes.width),
+                     static_cast<unsigned>(attributes.height)};
+}
+
+bool isWebView(Display* display, Window window)
+{
+    XClassHint hint{};
+    if (XGetClassHint(display, window, &hint) == 0)
+        return false;
+    const bool webView = hint.res_name != nullptr && std::string(hint.res_name) == "rotanova-webview";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    XWindowAttributes attributes;
+    return webView && XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+// The shown web view window anywhere below `window`.
+std::optional<WindowBox> findWebView(Display* display, Window window)
+{
+    for (Window child : childrenOf(display, window)) {
+        if (isWebView(display, child))
+            return boxOf(display, child);
+        if (std::optional<WindowBox> found = findWebView(display, child))
+            return found;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -70,15 +134,15 @@ void EditorInHost::SetUp()
     ASSERT_NE(display_, nullptr) << "no X server (DISPLAY)";
     Display* display = x11(display_);
     const int screen = DefaultScreen(display);
+    // The page keeps a window scale it chose in the user's settings; every case starts without.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"))
+        std::remove((std::string(config) + "/Halvorn Sound/Rotanova/window-storage.txt").c_str());
     window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 1100, 820, 0, BlackPixel(display, screen),
                                   BlackPixel(display, screen));
     XMapWindow(display, window_);
     XFlush(display);
 
-    std::string error;
-    editor_ = GetParam().create(error);
-    ASSERT_NE(editor_, nullptr) << error;
-    editor_->plugin().activate(48000.0, 512);
+    recreateEditor();
 }
 
 void EditorInHost::TearDown()
@@ -104,6 +168,44 @@ bool EditorInHost::runUntil(const std::function<bool()>& done)
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     return false;
+}
+
+void EditorInHost::recreateEditor()
+{
+    editor_.reset();
+    std::string error;
+    editor_ = GetParam().create(error);
+    ASSERT_NE(editor_, nullptr) << error;
+    editor_->plugin().activate(48000.0, 512);
+}
+
+AreaSize EditorInHost::hostArea() const
+{
+    const std::optional<WindowBox> box = boxOf(x11(display_), window_);
+    return box ? AreaSize{box->width, box->height} : AreaSize{};
+}
+
+bool EditorInHost::webViewFillsHostArea(std::string& what) const
+{
+    Display* display = x11(display_);
+    const AreaSize area = hostArea();
+    const std::string areaText = std::to_string(area.width) + "x" + std::to_string(area.height);
+    const std::vector<Window> children = childrenOf(display, window_);
+    if (children.size() != 1) {
+        what = "the host's window holds " + std::to_string(children.size()) + " windows, not the plug-in's one";
+        return false;
+    }
+    const std::optional<WindowBox> plugin = boxOf(display, children.front());
+    const std::optional<WindowBox> view = findWebView(display, window_);
+    if (!plugin || !view) {
+        what = "no web view is shown in the host's window of " + areaText;
+        return false;
+    }
+    const auto covers = [&](const WindowBox& box) {
+        return box.x == 0 && box.y == 0 && box.width == area.width && box.height == area.height;
+    };
+    what = "host area " + areaText + ", plug-in window " + describe(*plugin) + ", web view " + describe(*view);
+    return covers(*plugin) && covers(*view);
 }
 
 std::string EditorInHost::trace() const
@@ -136,7 +238,75 @@ TEST_P(EditorInHost, OpensThePageWhichHearsTheHostAndLeavesItsSettingsInTheProje
         << "the project holds no window settings from the page";
 
     editor_->close();
-    EXPECT_TRUE(runUntil([] { return runningHelpers() == 0; })) << "the web view helper outlived the editor";
+    EXPECT_TRUE(runUntil([] { return runningWebViewHelpers() == 0; })) << "the web view helper outlived the editor";
+}
+
+} // namespace rotanova::hosts
+
+namespace rotanova::hosts {
+namespace {
+
+// A window resizes to the host's area, the way a host (its window manager, its layout)
+// resizes its own window.
+void resizeHostWindow(void* display, unsigned long window, AreaSize area)
+{
+    XResizeWindow(static_cast<Display*>(display), window, area.width, area.height);
+    XSync(static_cast<Display*>(display), False);
+}
+
+struct SizeAnswerCase {
+    const char* name;
+    SizeAnswer answer;
+};
+
+} // namespace
+
+// The page asks for a size at start (it fits its own proportions to the screen). Whatever the
+// host does with that request, the plug-in's window and the web view fill exactly the area
+// the host gives: no blank strip, nothing cut off.
+TEST_P(EditorInHost, TheWebViewFillsTheAreaTheHostGivesWhateverItAnswersASizeRequest)
+{
+    const SizeAnswerCase cases[] = {
+        {"follows the request", [](AreaSize asked) { return std::optional<AreaSize>(asked); }},
+        {"ignores the request", [](AreaSize) { return std::optional<AreaSize>(); }},
+        {"gives a smaller area", [](AreaSize) { return std::optional<AreaSize>(AreaSize{760, 560}); }},
+        {"gives a larger area", [](AreaSize) { return std::optional<AreaSize>(AreaSize{1280, 940}); }},
+    };
+    bool first = true;
+    for (const SizeAnswerCase& c : cases) {
+        SCOPED_TRACE(std::string("the host ") + c.name);
+        if (!first) {
+            recreateEditor();
+            std::remove((std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvorn Sound/Rotanova/window-storage.txt").c_str());
+        }
+        first = false;
+        resizeHostWindow(display_, window_, {1100, 820});
+        editor_->answerSizeRequests(c.answer, [this](AreaSize area) { resizeHostWindow(display_, window_, area); });
+
+        const auto started = std::chrono::steady_clock::now();
+        std::string error;
+        ASSERT_TRUE(editor_->open(window_, error)) << error;
+        // The page's own request (the framework may ask for the size it opened with first).
+        const auto pageAsked = [&] {
+            for (const AreaSize& asked : editor_->sizeRequests())
+                if (asked.width != 1100 || asked.height != 820)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(runUntil([&] { return traceHas("message plugin size ") && pageAsked(); }))
+            << "the page's size request did not reach the host (" << editor_->sizeRequests().size()
+            << " requests); helper trace:\n" << trace();
+        std::string what;
+        EXPECT_TRUE(runUntil([&] { return webViewFillsHostArea(what); })) << what;
+        // And it comes back to that once the page has seen its new size and answered it (the
+        // page settles 450 ms after a resize it did not ask for, and may ask again).
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        runUntil([&] { return std::chrono::steady_clock::now() > settled; });
+        EXPECT_TRUE(runUntil([&] { return webViewFillsHostArea(what); })) << what;
+        std::printf("%s, host %s: %s (%.1f s)\n", GetParam().name, c.name, what.c_str(),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        editor_->close();
+    }
 }
 
 } // namespace rotanova::hosts

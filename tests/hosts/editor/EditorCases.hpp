@@ -13,6 +13,9 @@
 
 namespace rotanova::hosts {
 
+// The web view helpers this process has started and not yet reaped.
+int runningWebViewHelpers();
+
 struct EditorFormat {
     const char* name;
     HostedEditorFactory create;
@@ -38,6 +41,13 @@ protected:
     bool runUntil(const std::function<bool()>& done);
     bool traceHas(const std::string& text) const;
     std::string trace() const;
+    // Makes a new editor of the format, as a host does for each window it opens.
+    void recreateEditor();
+    // The host's window: the area the editor is given.
+    AreaSize hostArea() const;
+    // Whether the plug-in's window and the web view inside it both cover the host's area
+    // exactly; otherwise `what` says what covers what.
+    bool webViewFillsHostArea(std::string& what) const;
 
     std::string tracePath_;
     void* display_ = nullptr; // the host's X connection

@@ -7,14 +7,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rotanova::hosts {
+
+struct AreaSize {
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+// How a host answers the editor's request for another size: the area it gives (not
+// necessarily the one asked for), or nothing when it ignores the request.
+using SizeAnswer = std::function<std::optional<AreaSize>(AreaSize asked)>;
 
 class HostedEditor {
 public:
     virtual ~HostedEditor() = default;
+
+    // The host answers size requests with `answer` (by default it follows them). When it
+    // gives an area it makes its own window that size with `resizeArea` and then tells the
+    // editor, on its next turn of the event loop, the way the format does.
+    void answerSizeRequests(SizeAnswer answer, std::function<void(AreaSize)> resizeArea)
+    {
+        answer_ = std::move(answer);
+        resizeArea_ = std::move(resizeArea);
+    }
+    // The sizes the editor asked for so far, in order.
+    const std::vector<AreaSize>& sizeRequests() const { return sizeRequests_; }
 
     // The plug-in instance behind the editor, activated.
     virtual HostedPlugin& plugin() = 0;
@@ -38,6 +62,32 @@ public:
 
     // Closes and destroys the editor.
     virtual void close() = 0;
+
+protected:
+    // A request from the editor: whether the host grants an area.
+    bool takeSizeRequest(AreaSize asked)
+    {
+        sizeRequests_.push_back(asked);
+        std::optional<AreaSize> given = answer_ ? answer_(asked) : asked;
+        if (given)
+            granted_ = given;
+        return given.has_value();
+    }
+    // The area granted since the last turn of the event loop, with the host's window made
+    // that size; the caller tells the editor.
+    std::optional<AreaSize> takeGrantedArea()
+    {
+        std::optional<AreaSize> given = std::exchange(granted_, std::nullopt);
+        if (given && resizeArea_)
+            resizeArea_(*given);
+        return given;
+    }
+
+private:
+    SizeAnswer answer_;
+    std::function<void(AreaSize)> resizeArea_;
+    std::optional<AreaSize> granted_;
+    std::vector<AreaSize> sizeRequests_;
 };
 
 using HostedEditorFactory = std::unique_ptr<HostedEditor> (*)(std::string& error);

@@ -8,6 +8,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/resize-port/resize-port.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 
@@ -23,7 +24,6 @@ namespace rotanova::hosts {
 
 namespace {
 
-constexpr size_t kSequenceBytes = 65536;
 // The plug-in keeps states it does not show to hosts under this prefix.
 constexpr const char* kEngineStateKey = "urn:distrho:engine";
 
@@ -242,8 +242,9 @@ void Lv2Plugin::activate(double sampleRate, uint32_t maxBlock)
     if (instance_ == nullptr)
         return;
 
-    eventsIn_.assign(kSequenceBytes / sizeof(uint64_t), 0);
-    eventsOut_.assign(kSequenceBytes / sizeof(uint64_t), 0);
+    const size_t words = (eventBufferBytes_ + sizeof(uint64_t) - 1) / sizeof(uint64_t);
+    eventsIn_.assign(words, 0);
+    eventsOut_.assign(words, 0);
     for (const Lv2PortInfo& p : ports_) {
         if (p.control) {
             lilv_instance_connect_port(instance_, p.index, &controls_[p.index]);
@@ -304,7 +305,7 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
     // the types LV2 hosts send (time:barBeat is a float).
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, &mapFeature_);
-    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(eventsIn_.data()), kSequenceBytes);
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(eventsIn_.data()), eventBufferBytes_);
     LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head(&forge, &sequence, 0);
     lv2_atom_forge_frame_time(&forge, 0);
@@ -326,16 +327,23 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
     lv2_atom_forge_key(&forge, map(LV2_TIME__beatsPerMinute));
     lv2_atom_forge_float(&forge, static_cast<float>(transport.tempo));
     lv2_atom_forge_pop(&forge, &position);
+    // An event that does not fit whole is left out, as hosts do (jalv without a word).
+    eventsLeftOut_.clear();
     for (const std::vector<uint8_t>& atom : pendingEvents_) {
+        const uint32_t size = static_cast<uint32_t>(atom.size());
+        if (forge.offset + sizeof(LV2_Atom_Event::time) + lv2_atom_pad_size(size) > forge.size) {
+            eventsLeftOut_.push_back(size);
+            continue;
+        }
         lv2_atom_forge_frame_time(&forge, 0);
-        lv2_atom_forge_write(&forge, atom.data(), static_cast<uint32_t>(atom.size()));
+        lv2_atom_forge_write(&forge, atom.data(), size);
     }
     pendingEvents_.clear();
     lv2_atom_forge_pop(&forge, &sequence);
 
     auto* out = reinterpret_cast<LV2_Atom_Sequence*>(eventsOut_.data());
     out->atom.type = map(LV2_ATOM__Chunk);
-    out->atom.size = kSequenceBytes - sizeof(LV2_Atom);
+    out->atom.size = eventBufferBytes_ - sizeof(LV2_Atom);
 
     for (auto& channel : audio_)
         std::fill(channel.begin(), channel.end(), 1.0f);
@@ -368,6 +376,22 @@ void Lv2Plugin::runWorker()
                          static_cast<uint32_t>(item.size()), item.data());
     if (worker != nullptr && worker->end_run != nullptr)
         worker->end_run(lilv_instance_get_handle(instance_));
+}
+
+uint32_t Lv2Plugin::declaredEventBufferMinimum(bool input) const
+{
+    LilvNode* minimumSize = lilv_new_uri(world_, LV2_RESIZE_PORT__minimumSize);
+    uint32_t declared = 0;
+    for (const Lv2PortInfo& info : ports_) {
+        if (!info.atom || info.input != input)
+            continue;
+        LilvNodes* values = lilv_port_get_value(plugin_, lilv_plugin_get_port_by_index(plugin_, info.index), minimumSize);
+        if (values != nullptr && lilv_nodes_size(values) > 0 && lilv_node_is_int(lilv_nodes_get_first(values)))
+            declared = static_cast<uint32_t>(lilv_node_as_int(lilv_nodes_get_first(values)));
+        lilv_nodes_free(values);
+    }
+    lilv_node_free(minimumSize);
+    return declared;
 }
 
 float Lv2Plugin::outputParameter(uint32_t index) const

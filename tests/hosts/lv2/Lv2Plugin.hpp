@@ -41,6 +41,15 @@ public:
     std::string name() const;
     std::vector<Lv2PortInfo> ports() const { return ports_; }
 
+    // The rsz:minimumSize the bundle declares for its event input or output (0 when none).
+    uint32_t declaredEventBufferMinimum(bool input) const;
+    // Sizes each event buffer, atom header included, to `bytes` (default 64 KiB), the
+    // way hosts size them from the declared minimum; call before activate().
+    void sizeEventBuffers(uint32_t bytes) { eventBufferBytes_ = bytes; }
+    // Sizes (whole atoms) of the events the last block's input could not hold and left
+    // out, as a host does when its buffer is full.
+    const std::vector<uint32_t>& eventsLeftOut() const { return eventsLeftOut_; }
+
     void activate(double sampleRate, uint32_t maxBlock) override;
     bool loadEngineDocument(const std::string& documentText) override;
     void setParameter(uint32_t index, float value) override;
@@ -63,6 +72,12 @@ public:
     // delivered at frame 0 of the next block.
     void writeControlPort(uint32_t port, float value);
     void writeEventNextBlock(uint32_t port, const LV2_Atom* atom, uint32_t size);
+    // The instance and its extension data, for hosts that give the UI instance and data access.
+    LV2_Handle instanceHandle() const { return instance_ != nullptr ? lilv_instance_get_handle(instance_) : nullptr; }
+    const void* extensionData(const char* uri) const
+    {
+        return instance_ != nullptr ? lilv_instance_get_extension_data(instance_, uri) : nullptr;
+    }
     // The state values the plug-in saves, by key URI, read through its state interface.
     std::map<std::string, std::string> savedStates();
 
@@ -94,7 +109,9 @@ private:
     std::vector<float> controls_;             // by port index
     std::map<uint32_t, uint32_t> portOfParameter_;
     std::vector<std::vector<float>> audio_;   // by audio output
+    uint32_t eventBufferBytes_ = 65536;
     std::vector<uint64_t> eventsIn_, eventsOut_; // atom sequences, 8-byte aligned
+    std::vector<uint32_t> eventsLeftOut_;
     uint32_t eventsInPort_ = 0, eventsOutPort_ = 0;
     std::vector<std::vector<uint8_t>> pendingEvents_; // whole atoms for the event input
     friend struct Lv2HostCallbacks;

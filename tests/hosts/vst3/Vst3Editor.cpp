@@ -7,6 +7,19 @@ namespace rotanova::hosts {
 Vst3Editor::Vst3Editor(std::unique_ptr<Vst3Plugin> plugin)
     : plugin_(std::move(plugin))
 {
+    frame_.onResizeRequest([this](const v3_view_rect& rect) {
+        return takeSizeRequest({static_cast<unsigned>(rect.right - rect.left), static_cast<unsigned>(rect.bottom - rect.top)});
+    });
+}
+
+void Vst3Editor::runHostLoopOnce()
+{
+    runLoop_.fireTimers();
+    // A granted size: the host's window has it now, and the view is told.
+    if (const std::optional<AreaSize> area = takeGrantedArea(); area && view_ != nullptr) {
+        v3_view_rect rect{0, 0, static_cast<int32_t>(area->width), static_cast<int32_t>(area->height)};
+        v3_cpp_obj(view_)->on_size(view_, &rect);
+    }
 }
 
 Vst3Editor::~Vst3Editor()

@@ -19,7 +19,7 @@ public:
     HostedPlugin& plugin() override { return *plugin_; }
     bool open(unsigned long x11Parent, std::string& error) override;
     size_t timers() const override { return runLoop_.timers(); }
-    void runHostLoopOnce() override { runLoop_.fireTimers(); }
+    void runHostLoopOnce() override;
     void automate(uint32_t index, float value) override;
     std::string savedWindowSettings() override;
     void close() override;

@@ -55,15 +55,12 @@ struct PlugFrameFunctions {
         *object = nullptr;
         return V3_NO_INTERFACE;
     }
-    static v3_result V3_API resize(void* self, v3_plugin_view** view, v3_view_rect* rect)
+    static v3_result V3_API resize(void* self, v3_plugin_view**, v3_view_rect* rect)
     {
         if (rect == nullptr)
             return V3_INVALID_ARG;
-        objectOf<PlugFrame>(self).resizeRequests_.push_back(*rect);
-        // A host that grants the size tells the view so.
-        if (view != nullptr)
-            v3_cpp_obj(view)->on_size(view, rect);
-        return V3_OK;
+        PlugFrame& frame = objectOf<PlugFrame>(self);
+        return frame.decide_ && frame.decide_(*rect) ? V3_OK : V3_FALSE;
     }
     static constexpr Vst3Table<v3_plugin_frame> table{{query, keepAlive, keepAlive}, {resize}};
 };

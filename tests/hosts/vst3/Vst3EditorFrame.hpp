@@ -6,6 +6,7 @@
 #include "travesty/view.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace rotanova::hosts {
@@ -28,13 +29,14 @@ class PlugFrame {
 public:
     explicit PlugFrame(HostRunLoop& runLoop);
     v3_plugin_frame** interface() { return asInterface<v3_plugin_frame>(*this); }
-    // The sizes the view asked for, in pixels.
-    const std::vector<v3_view_rect>& resizeRequests() const { return resizeRequests_; }
+    // Decides the view's requests for another size (true: granted, the host calls the
+    // view's on_size later); without it every request is refused.
+    void onResizeRequest(std::function<bool(const v3_view_rect&)> decide) { decide_ = std::move(decide); }
 
 private:
     const Vst3Table<v3_plugin_frame>* table_;
     HostRunLoop& runLoop_;
-    std::vector<v3_view_rect> resizeRequests_;
+    std::function<bool(const v3_view_rect&)> decide_;
     friend struct PlugFrameFunctions;
 };
 
