@@ -2,6 +2,8 @@
 // A throw-away home for the editor under a fuzz target: HOME, the configuration,
 // Documents and temporary folders all point into one fresh folder, and PATH holds only
 // a stand-in "xdg-open" that records the address it was given instead of opening it.
+// The stand-in runs on its own, beside the target: it writes each address under a
+// hidden name and then renames it, so a check never reads an address half written.
 // After each input the target checks that nothing was written outside the places the
 // editor may write to, and empties the clip folders again.
 
@@ -29,7 +31,10 @@ public:
         for (const fs::path& folder : {home, temporary, links, root / "bin"})
             fs::create_directories(folder);
         const fs::path opener = root / "bin" / "xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << links.string() << "/link-'$$\n";
+        const std::string folder = "'" + links.string() + "'";
+        std::ofstream(opener) << "#!/bin/sh\n"
+                              << "printf '%s' \"$1\" > " << folder << "/.link-$$\n"
+                              << "exec /bin/mv -f " << folder << "/.link-$$ " << folder << "/link-$$\n";
         fs::permissions(opener, fs::perms::owner_all);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
@@ -80,11 +85,13 @@ public:
                     fs::remove_all(entry.path(), ignored);
     }
 
-    // Addresses the stand-in xdg-open was asked to open so far.
+    // Addresses the stand-in xdg-open was asked to open and has finished recording.
     std::vector<std::string> openedLinks() const
     {
         std::vector<std::string> opened;
         for (const auto& entry : std::filesystem::directory_iterator(links)) {
+            if (entry.path().filename().string().compare(0, 5, "link-") != 0)
+                continue;
             std::ifstream in(entry.path(), std::ios::binary);
             opened.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         }
