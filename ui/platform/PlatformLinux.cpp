@@ -1,21 +1,19 @@
 // Linux (and other XDG desktops): folders from the XDG conventions, POSIX files,
-// links through xdg-open started without a shell. The drag runs in the web view helper.
+// links through xdg-open started on its own, without a shell (DetachedProcess.hpp).
+// The drag runs in the web view helper.
 
 #include "Platform.hpp"
+
+#include "DetachedProcess.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace rotanova {
 namespace platform {
@@ -241,23 +239,13 @@ std::string writeUniqueFile(const std::string& folder, const std::string& name, 
 
 void openLink(const std::string& url)
 {
-    // An argument vector and no shell: the address is never read as a command.
-    char program[] = "xdg-open";
-    std::string address = url;
-    char* arguments[] = {program, &address[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, &actions, nullptr, arguments, environ) == 0) {
-        // xdg-open may take a moment to hand over to the browser; reap it off the UI thread.
-        std::thread([child] {
-            int status = 0;
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    // An argument vector and no shell: the address is never read as a command. Without
+    // a desktop, xdg-open may run the browser in the foreground for as long as it is
+    // open, so it runs on its own and nothing here waits for it.
+    DetachedProgram opener;
+    opener.program = "xdg-open";
+    opener.arguments.push_back(url);
+    startDetached(opener);
 }
 
 bool dragFile(const std::string&)
