@@ -1,7 +1,8 @@
 #pragma once
 // A throw-away home for the editor under a fuzz target: HOME, the configuration,
-// Documents and temporary folders all point into one fresh folder, and PATH holds only
-// a stand-in "xdg-open" that records the address it was given instead of opening it.
+// Documents, runtime and temporary folders all point into one fresh folder, and PATH
+// holds only a stand-in "xdg-open" that records the address it was given instead of
+// opening it.
 // The stand-in runs on its own, beside the target: it writes each address under a
 // hidden name and then renames it, so a check never reads an address half written.
 // After each input the target checks that nothing was written outside the places the
@@ -28,8 +29,10 @@ public:
         home = root / "home";
         temporary = root / "tmp";
         links = root / "links";
-        for (const fs::path& folder : {home, temporary, links, root / "bin"})
+        runtime = root / "run";
+        for (const fs::path& folder : {home, temporary, links, runtime, root / "bin"})
             fs::create_directories(folder);
+        fs::permissions(runtime, fs::perms::owner_all);
         const fs::path opener = root / "bin" / "xdg-open";
         const std::string folder = "'" + links.string() + "'";
         std::ofstream(opener) << "#!/bin/sh\n"
@@ -40,6 +43,7 @@ public:
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
         setenv("TMPDIR", temporary.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("PATH", (root / "bin").c_str(), 1);
     }
 
@@ -52,7 +56,7 @@ public:
     EditorSandbox(const EditorSandbox&) = delete;
     EditorSandbox& operator=(const EditorSandbox&) = delete;
 
-    std::filesystem::path dragFolder() const { return temporary / "Rotanova Drag"; }
+    std::filesystem::path dragFolder() const { return runtime / "Rotanova Drag"; }
     std::filesystem::path clipsFolder() const { return home / "Documents" / "Rotanova Clips"; }
     std::filesystem::path settingsFolder() const { return home / ".config" / "Halvorn Sound" / "Rotanova"; }
 
@@ -98,7 +102,7 @@ public:
         return opened;
     }
 
-    std::filesystem::path root, home, temporary, links;
+    std::filesystem::path root, home, temporary, links, runtime;
 };
 
 } // namespace rotanova::fuzz

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rotanova {
 namespace platform {
@@ -168,6 +169,35 @@ std::string temporaryFolder()
 {
     const std::string folder = absoluteOrEmpty(environmentValue("TMPDIR"));
     return folder.empty() ? std::string("/tmp") : folder;
+}
+
+std::string privateTemporaryFolder(const std::string& name)
+{
+    // The runtime folder is the user's alone. The shared temporary folder is not: there
+    // the name carries the user's id, and a folder made first by someone else is refused.
+    std::vector<std::string> candidates;
+    const std::string runtime = absoluteOrEmpty(environmentValue("XDG_RUNTIME_DIR"));
+    if (!runtime.empty())
+        candidates.push_back(joinPath(runtime, name));
+    const std::string temporary = temporaryFolder();
+    if (!temporary.empty())
+        candidates.push_back(joinPath(temporary, name + "-" + std::to_string(::geteuid())));
+    for (const std::string& folder : candidates) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            continue;
+        const int fd = openOwnFolder(folder);
+        if (fd < 0) {
+            std::fprintf(stderr, "Rotanova: not using the folder '%s': it is not the user's own\n", folder.c_str());
+            continue;
+        }
+        // One made by an older version, or by hand, may be open to others.
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0)
+            ::fchmod(fd, 0700);
+        ::close(fd);
+        return folder;
+    }
+    return std::string();
 }
 
 std::string readWholeFile(const std::string& path)
