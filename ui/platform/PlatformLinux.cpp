@@ -126,6 +126,45 @@ int openOwnFolder(const std::string& folder)
     return fd;
 }
 
+// Replaces the file through a named temporary file: for file systems without unnamed
+// files. A crash while writing leaves that file behind.
+bool replaceThroughNamedFile(const std::string& target, const std::string& bytes, mode_t mode)
+{
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, mode);
+    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Gives the unnamed file `fd` a free name beside the target and renames it over the
+// target: 1 when done, 0 when it failed, -1 when the file could not be named at all.
+int nameAndPutInPlace(int fd, const std::string& target)
+{
+    static unsigned counter = 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary =
+            target + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".new";
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::rename(temporary.c_str(), target.c_str()) == 0)
+                return 1;
+            ::unlink(temporary.c_str());
+            return 0;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string joinPath(const std::string& folder, const std::string& name)
@@ -221,20 +260,43 @@ std::string readWholeFile(const std::string& path)
 
 bool replaceFile(const std::string& path, const std::string& bytes)
 {
-    // The new contents go to a fresh file in the same folder (rename is atomic only
-    // within one file system), reach the disk, and only then take the old file's name.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
+    // A link (a settings folder kept elsewhere, settings files under version control)
+    // stays a link: the new contents replace the file it leads to.
+    std::string target = path;
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            std::fprintf(stderr, "Rotanova: not writing '%s': it is a link that leads to no file\n", path.c_str());
+            return false;
+        }
+        target = resolved;
+        std::free(resolved);
+    }
+    // The file keeps its permissions; a new one is rw-r--r--.
+    mode_t mode = 0644;
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+
+    // The new contents go to an unnamed file in the same folder (rename is atomic only
+    // within one file system), so a crash or a failed write leaves nothing behind; they
+    // reach the disk, and only then get a name, which at once takes the old file's.
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
-    ::fchmod(fd, 0644);
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+        return replaceThroughNamedFile(target, bytes, mode); // a file system without unnamed files
+    ::fchmod(fd, mode);
+    if (!(writeAll(fd, bytes) && ::fsync(fd) == 0)) {
+        ::close(fd);
         return false;
     }
-    return true;
+    const int named = nameAndPutInPlace(fd, target);
+    ::close(fd);
+    if (named < 0)
+        return replaceThroughNamedFile(target, bytes, mode); // no /proc to name it through
+    return named == 1;
 }
 
 std::string writeUniqueFile(const std::string& folder, const std::string& name, const std::string& bytes)
