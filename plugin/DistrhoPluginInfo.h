@@ -4,7 +4,9 @@
 
 #define DISTRHO_PLUGIN_BRAND "Halvorn Sound"
 #define DISTRHO_PLUGIN_NAME "Rotanova"
-#define DISTRHO_PLUGIN_URI ROTANOVA_MAKER_SITE "plugins/rotanova"
+// The LV2 identity (and the prefix of its state keys): hosts store it in their sessions,
+// so it never changes, whatever the maker's web address is set to.
+#define DISTRHO_PLUGIN_URI "https://halvorn-sound.example/plugins/rotanova"
 #define DISTRHO_PLUGIN_CLAP_ID "sound.halvorn.rotanova"
 
 // A build without the editor (ROTANOVA_WITHOUT_UI) leaves hosts their generic editor.

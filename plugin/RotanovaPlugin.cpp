@@ -3,6 +3,8 @@
 
 #include "DistrhoPlugin.hpp"
 
+#include "Base64.hpp"
+#include "DefaultEngineDocument.hpp"
 #include "RotanovaEngine.hpp"
 
 START_NAMESPACE_DISTRHO
@@ -76,7 +78,8 @@ protected:
         state.key = kStates[index].key;
         state.label = kStates[index].label;
         state.hints = kStates[index].hints;
-        state.defaultValue = index == 0 ? engine_.getState("engine").c_str() : "";
+        // The built-in document as it is written, not as the engine writes it back.
+        state.defaultValue = index == 0 ? rotanova::base64Encode(rotanova::defaultEngineDocument).c_str() : "";
     }
 
     float getParameterValue(uint32_t index) const override { return engine_.parameterValue(index); }

@@ -54,7 +54,10 @@ bool clipNameForbidden(const std::string& name)
 
 std::string writeDragClipFile(const std::string& name, const std::string& bytes)
 {
-    return writeIntoSubfolder(platform::temporaryFolder(), kDragFolderName, name, bytes);
+    if (clipNameForbidden(name))
+        return std::string();
+    const std::string folder = platform::privateTemporaryFolder(kDragFolderName);
+    return folder.empty() ? std::string() : platform::writeUniqueFile(folder, name, bytes);
 }
 
 std::string saveClipFile(const std::string& name, const std::string& bytes)

@@ -1,7 +1,7 @@
 #pragma once
 // Exported MIDI clips: the bytes the page built, written under a free name either into
-// "Rotanova Drag" in the temporary folder (to be dragged onto a track) or into
-// "Rotanova Clips" under Documents.
+// "Rotanova Drag", a temporary folder of the user's alone (to be dragged onto a track),
+// or into "Rotanova Clips" under Documents.
 
 #include <cstddef>
 #include <string>
@@ -20,7 +20,8 @@ constexpr std::size_t kMaxClipNameBytes = 200;
 // only, ending in a dot or blank, or a Windows device name (CON, NUL, COM1 ...).
 bool clipNameForbidden(const std::string& name);
 
-// Writes into "Rotanova Drag" and returns the file's path, or empty on failure.
+// Writes into "Rotanova Drag" (platform::privateTemporaryFolder) and returns the
+// file's path, or empty on failure.
 std::string writeDragClipFile(const std::string& name, const std::string& bytes);
 
 // Writes into "Rotanova Clips" and returns the file's path, or empty on failure.

@@ -131,7 +131,8 @@ void PluginWebWindow::parameterChanged(uint32_t index, float value)
         parameterCacheValues[index] = value;
         parameterCacheSeen[index] = 1;
     }
-    runPageScript(rotanova::parameterChangedCall(index, value));
+    if (webView_)
+        webView_->runParameterScript(index, rotanova::parameterChangedCall(index, value));
 }
 
 void PluginWebWindow::sampleRateChanged(double newSampleRate)
@@ -237,8 +238,8 @@ void PluginWebWindow::resendParameters()
 void PluginWebWindow::sendCachedParameters()
 {
     for (uint32_t index = 0; index < kCachedParameters; ++index) {
-        if (parameterCacheSeen[index])
-            runPageScript(rotanova::parameterChangedCall(index, parameterCacheValues[index]));
+        if (parameterCacheSeen[index] && webView_)
+            webView_->runParameterScript(index, rotanova::parameterChangedCall(index, parameterCacheValues[index]));
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // A throw-away home for the editor under a fuzz target: HOME, the configuration,
-// Documents and temporary folders all point into one fresh folder, and PATH holds only
-// a stand-in "xdg-open" that records the address it was given instead of opening it.
+// Documents, runtime and temporary folders all point into one fresh folder, and PATH
+// holds only a stand-in "xdg-open" that records the address it was given instead of
+// opening it.
+// The stand-in runs on its own, beside the target: it writes each address under a
+// hidden name and then renames it, so a check never reads an address half written.
 // After each input the target checks that nothing was written outside the places the
 // editor may write to, and empties the clip folders again.
 
@@ -26,15 +29,21 @@ public:
         home = root / "home";
         temporary = root / "tmp";
         links = root / "links";
-        for (const fs::path& folder : {home, temporary, links, root / "bin"})
+        runtime = root / "run";
+        for (const fs::path& folder : {home, temporary, links, runtime, root / "bin"})
             fs::create_directories(folder);
+        fs::permissions(runtime, fs::perms::owner_all);
         const fs::path opener = root / "bin" / "xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << links.string() << "/link-'$$\n";
+        const std::string folder = "'" + links.string() + "'";
+        std::ofstream(opener) << "#!/bin/sh\n"
+                              << "printf '%s' \"$1\" > " << folder << "/.link-$$\n"
+                              << "exec /bin/mv -f " << folder << "/.link-$$ " << folder << "/link-$$\n";
         fs::permissions(opener, fs::perms::owner_all);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
         setenv("TMPDIR", temporary.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("PATH", (root / "bin").c_str(), 1);
     }
 
@@ -47,7 +56,7 @@ public:
     EditorSandbox(const EditorSandbox&) = delete;
     EditorSandbox& operator=(const EditorSandbox&) = delete;
 
-    std::filesystem::path dragFolder() const { return temporary / "Rotanova Drag"; }
+    std::filesystem::path dragFolder() const { return runtime / "Rotanova Drag"; }
     std::filesystem::path clipsFolder() const { return home / "Documents" / "Rotanova Clips"; }
     std::filesystem::path settingsFolder() const { return home / ".config" / "Halvorn Sound" / "Rotanova"; }
 
@@ -80,18 +89,20 @@ public:
                     fs::remove_all(entry.path(), ignored);
     }
 
-    // Addresses the stand-in xdg-open was asked to open so far.
+    // Addresses the stand-in xdg-open was asked to open and has finished recording.
     std::vector<std::string> openedLinks() const
     {
         std::vector<std::string> opened;
         for (const auto& entry : std::filesystem::directory_iterator(links)) {
+            if (entry.path().filename().string().compare(0, 5, "link-") != 0)
+                continue;
             std::ifstream in(entry.path(), std::ios::binary);
             opened.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         }
         return opened;
     }
 
-    std::filesystem::path root, home, temporary, links;
+    std::filesystem::path root, home, temporary, links, runtime;
 };
 
 } // namespace rotanova::fuzz

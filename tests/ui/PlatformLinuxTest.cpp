@@ -1,3 +1,5 @@
+#include "ClipExport.hpp"
+#include "StandardErrorCapture.hpp"
 #include "TemporaryFolder.hpp"
 #include "platform/Platform.hpp"
 
@@ -58,6 +60,51 @@ TEST(LinuxFolders, TemporaryFolderIsTmpdirElseTmp)
     EXPECT_EQ(platform::temporaryFolder(), folder.path() + "/tmp");
     folder.unsetEnvironment("TMPDIR");
     EXPECT_EQ(platform::temporaryFolder(), "/tmp");
+}
+
+mode_t permissionsOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(LinuxFolders, TheDragFolderIsTheUsersAloneInTheRuntimeFolderElseTheTemporaryOne)
+{
+    TemporaryFolder folder;
+    const std::string inRuntime = folder.path() + "/run/Rotanova Drag";
+    const std::string inTemporary = folder.path() + "/tmp/Rotanova Drag-" + std::to_string(::geteuid());
+    EXPECT_EQ(platform::privateTemporaryFolder("Rotanova Drag"), inRuntime);
+    EXPECT_EQ(permissionsOf(inRuntime), 0700u);
+
+    folder.setEnvironment("XDG_RUNTIME_DIR", folder.path() + "/missing"); // the session's folder is gone
+    EXPECT_EQ(platform::privateTemporaryFolder("Rotanova Drag"), inTemporary);
+    folder.unsetEnvironment("XDG_RUNTIME_DIR");
+    EXPECT_EQ(platform::privateTemporaryFolder("Rotanova Drag"), inTemporary);
+    EXPECT_EQ(permissionsOf(inTemporary), 0700u);
+    EXPECT_EQ(writeDragClipFile("clip.mid", "MThd"), inTemporary + "/clip.mid");
+
+    // One made earlier open to everyone is closed to others.
+    ::chmod(inTemporary.c_str(), 0777);
+    EXPECT_EQ(platform::privateTemporaryFolder("Rotanova Drag"), inTemporary);
+    EXPECT_EQ(permissionsOf(inTemporary), 0700u);
+}
+
+// In the shared temporary folder another user may make the drag folder first, to read
+// or swap the clips: it is refused, with a line in the log, and no clip goes there.
+TEST(LinuxFolders, ADragFolderOfAnotherUserIsRefused)
+{
+    TemporaryFolder folder;
+    folder.unsetEnvironment("XDG_RUNTIME_DIR");
+    const std::string theirs = folder.path() + "/tmp/Rotanova Drag-" + std::to_string(::geteuid());
+    ::mkdir(theirs.c_str(), 0777);
+    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+    if (::chown(theirs.c_str(), other, other) != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    std::string written = "not called";
+    const std::string log = testing::standardErrorOf([&] { written = writeDragClipFile("clip.mid", "MThd"); });
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(testing::listFolder(theirs), "");
+    EXPECT_NE(log.find("not the user's own"), std::string::npos) << log;
 }
 
 TEST(LinuxFiles, AnExistingNameIsNeverOverwritten)

@@ -8,7 +8,9 @@
 #include "TemporaryFolder.hpp"
 #include "platform/Platform.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,11 +217,14 @@ TEST_F(PluginMessages, DragFileWritesIntoTheDragFolderAndAsksTheViewToDrag)
 
 TEST_F(PluginMessages, OpenStartsTheBrowserOnlyForTheMakersSite)
 {
-    // A stand-in for xdg-open first on the search path notes each address it is given.
+    // A stand-in for xdg-open first on the search path notes each address it is given
+    // in a file of its own, written under a hidden name and then renamed.
     const std::string bin = folder.path() + "/bin";
-    const std::string opened = folder.path() + "/opened.txt";
+    const std::string opened = folder.path() + "/opened";
     ::mkdir(bin.c_str(), 0755);
-    writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + opened + "\"\n");
+    ::mkdir(opened.c_str(), 0755);
+    writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + opened + "/.$$\" && mv \"" + opened + "/.$$\" \""
+                                     + opened + "/$$\"\n");
     ::chmod((bin + "/xdg-open").c_str(), 0755);
     const char* path = std::getenv("PATH");
     folder.setEnvironment("PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
@@ -227,11 +232,26 @@ TEST_F(PluginMessages, OpenStartsTheBrowserOnlyForTheMakersSite)
     send("open https://elsewhere.example/");
     send("open " ROTANOVA_MAKER_SITE "x$(touch " + folder.path() + "/owned)");
     send("open " ROTANOVA_MAKER_SITE "plugins/rotanova?from=editor");
-    // The launcher runs on its own; wait until it has written (bounded by the test's timeout).
-    while (readFile(opened).find('\n') == std::string::npos)
+    send("open " ROTANOVA_MAKER_SITE "plugins/rotanova?second");
+    // The launchers run on their own; wait until two have written (bounded by the test's
+    // timeout). Had a refused address been opened, it would be among the first two.
+    const auto recorded = [&opened] {
+        std::vector<std::string> names;
+        std::stringstream list(listFolder(opened));
+        for (std::string name; std::getline(list, name, '|');)
+            if (!name.empty() && name[0] != '.')
+                names.push_back(name);
+        return names;
+    };
+    std::vector<std::string> files;
+    while ((files = recorded()).size() < 2)
         ::usleep(10000);
-    ::usleep(100000);
-    EXPECT_EQ(readFile(opened), ROTANOVA_MAKER_SITE "plugins/rotanova?from=editor\n");
+    std::vector<std::string> addresses;
+    for (const std::string& file : files)
+        addresses.push_back(readFile(opened + "/" + file));
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<std::string>{ROTANOVA_MAKER_SITE "plugins/rotanova?from=editor\n",
+                                                   ROTANOVA_MAKER_SITE "plugins/rotanova?second\n"}));
     EXPECT_FALSE(fileExists(folder.path() + "/owned"));
 }
 

@@ -47,10 +47,12 @@ TemporaryFolder::TemporaryFolder()
     ::mkdir((path_ + "/config").c_str(), 0755);
     ::mkdir((path_ + "/documents").c_str(), 0755);
     ::mkdir((path_ + "/tmp").c_str(), 0755);
+    ::mkdir((path_ + "/run").c_str(), 0700);
     setEnvironment("HOME", path_ + "/home");
     setEnvironment("XDG_CONFIG_HOME", path_ + "/config");
     setEnvironment("XDG_DOCUMENTS_DIR", path_ + "/documents");
     setEnvironment("TMPDIR", path_ + "/tmp");
+    setEnvironment("XDG_RUNTIME_DIR", path_ + "/run");
 }
 
 TemporaryFolder::~TemporaryFolder()

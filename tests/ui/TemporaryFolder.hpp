@@ -1,7 +1,7 @@
 #pragma once
-// A fresh folder for one test, with HOME, XDG_CONFIG_HOME, TMPDIR and the documents
-// folder pointed into it, so the editor's files land there; everything is put back
-// and removed afterwards.
+// A fresh folder for one test, with HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR, TMPDIR and
+// the documents folder pointed into it, so the editor's files land there; everything
+// is put back and removed afterwards.
 
 #include <map>
 #include <string>
@@ -19,7 +19,7 @@ public:
     const std::string& path() const { return path_; }
     std::string settingsFolder() const { return path_ + "/config/Halvorn Sound/Rotanova"; }
     std::string clipsFolder() const { return path_ + "/documents/Rotanova Clips"; }
-    std::string dragFolder() const { return path_ + "/tmp/Rotanova Drag"; }
+    std::string dragFolder() const { return path_ + "/run/Rotanova Drag"; }
 
     // Sets an environment variable for the rest of the test (put back afterwards).
     void setEnvironment(const char* name, const std::string& value);

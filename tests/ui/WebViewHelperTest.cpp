@@ -1,6 +1,7 @@
 // The web view helper process on its own, on a private X server: the editor's side of
 // the socket is played by the test, the parent window is one the test creates.
 
+#include "LocalSite.hpp"
 #include "PageCalls.hpp"
 #include "webview/HelperFrames.hpp"
 
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 // After gtest: Xlib defines None and Bool as macros.
+#include "XdndDrop.hpp"
 #include <X11/Xlib.h>
 #undef Bool
 
@@ -160,12 +162,36 @@ protected:
         return messages_;
     }
 
+    // The helper's trace as far as its lines are complete: the helper writes it while
+    // the test reads, and a line still being written is left for the next look.
     std::string traceText() const
     {
         std::ifstream file(trace_);
         std::ostringstream text;
         text << file.rdbuf();
-        return text.str();
+        const std::string whole = text.str();
+        return whole.substr(0, whole.rfind('\n') + 1);
+    }
+
+    // Waits until the trace has a line that begins with `line`; fails after the bound.
+    bool traceHasLine(const std::string& line)
+    {
+        for (int waited = 0; waited < kPatienceMs; waited += 20) {
+            const std::string text = traceText();
+            if (text.compare(0, line.size(), line) == 0 || text.find("\n" + line) != std::string::npos)
+                return true;
+            ::usleep(20000);
+        }
+        ADD_FAILURE() << "the helper never traced '" << line << "'; trace:\n" << traceText();
+        return false;
+    }
+
+    // Asks the page to answer with a message only it can send; true when it did.
+    bool pageStillThere(const std::string& tag)
+    {
+        send(kRunScript, "typeof(stillHere) === 'function' && stillHere('" + tag + "')");
+        const std::vector<std::string> messages = messagesUntil("here " + tag);
+        return !messages.empty() && messages.back() == "here " + tag;
     }
 
     static pid_t server_;
@@ -181,11 +207,14 @@ protected:
 
 pid_t WebViewHelper::server_ = -1;
 
-// Posts a number and an object (not messages), then greets; answers every stateChanged.
+// Posts a number and an object (not messages), tries the message handler without the
+// bridge (only the bridge's own script world can reach it), then greets; answers every
+// stateChanged.
 const char kPage[] =
     "<script>"
     "window.chrome.webview.postMessage(42);"
     "window.chrome.webview.postMessage({a: 1});"
+    "try { window.webkit.messageHandlers.rotanova.postMessage('around the bridge'); } catch (e) {}"
     "function stateChanged(key, value) { postMessage('got ' + key + ' ' + value); }"
     "setParameterValue(7, 0.5);"
     "postMessage('plugin hello');"
@@ -242,7 +271,83 @@ TEST_F(WebViewHelper, StartsADragOfTheFileFromThePressInTheView)
     }
     std::system("xdotool mouseup 1");
     EXPECT_TRUE(dragging) << "no drag source owns the drag-and-drop selection";
-    EXPECT_NE(traceText().find("drag " + clip), std::string::npos);
+    EXPECT_TRUE(traceHasLine("drag " + clip));
+}
+
+// The page of the navigation cases: things a user may click (each 200 x 50 pixels, one
+// under the other from the top left), a form, and a function only this page has.
+std::string navigationPage(const std::string& site)
+{
+    const std::string place = "style='position:absolute;left:0;width:200px;height:50px;display:block;top:";
+    return "<html><body style='margin:0'>"
+           "<a id='link' " + place + "0px' href='" + site + "link'>link</a>"
+           "<a id='blank' " + place + "60px' href='" + site + "blank' target='_blank'>new window</a>"
+           "<button id='open' " + place + "120px' onclick=\"window.open('" + site + "opened')\">open</button>"
+           "<a id='download' " + place + "180px' href='" + site + "clip.mid' download>download</a>"
+           "<form id='form' action='" + site + "form'><input name='q' value='1'></form>"
+           "<script>"
+           "function stillHere(tag) { postMessage('here ' + tag); }"
+           "postMessage('plugin hello');"
+           "</script></body></html>";
+}
+
+// Any page of the local site tries to talk to the plug-in in every way a page can.
+const char kForeignPage[] =
+    "<html><body><script>"
+    "try { postMessage('plugin foreign ' + location.pathname); } catch (e) {}"
+    "try { window.chrome.webview.postMessage('plugin foreign ' + location.pathname); } catch (e) {}"
+    "try { window.webkit.messageHandlers.rotanova.postMessage('plugin foreign ' + location.pathname); } catch (e) {}"
+    "</script></body></html>";
+
+TEST_F(WebViewHelper, StaysOnItsPageWhateverThePageOrTheUserTriesToOpen)
+{
+    testing::LocalSite site(kForeignPage);
+    const std::string address = site.address();
+    ASSERT_FALSE(address.empty());
+    startHelper(navigationPage(address));
+    messagesUntil("plugin hello");
+
+    struct Case {
+        const char* name;
+        const char* click;  // xdotool position of what the user clicks, or null
+        std::string script; // what the page runs, when the user clicks nothing
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"link", "100 25", "", "refused navigation " + address + "link"},
+        {"link to a new window", "100 85", "", "refused new window " + address + "blank"},
+        {"window.open", "100 145", "", "refused new window " + address + "opened"},
+        {"download link", "100 205", "", "refused navigation " + address + "clip.mid"},
+        {"form", nullptr, "document.getElementById('form').submit()", "refused navigation " + address + "form?q=1"},
+        {"location", nullptr, "location.href = '" + address + "location'",
+         "refused navigation " + address + "location"},
+        {"frame", nullptr,
+         "document.body.appendChild(Object.assign(document.createElement('iframe'), {src: '" + address + "frame'}))",
+         "refused navigation " + address + "frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.click != nullptr)
+            ASSERT_EQ(std::system((std::string("xdotool mousemove ") + c.click + " click 1").c_str()), 0)
+                << "xdotool (Debian xdotool) is needed";
+        else
+            send(kRunScript, c.script);
+        EXPECT_TRUE(traceHasLine(c.refusal));
+        EXPECT_TRUE(pageStillThere(c.name));
+    }
+
+    // A URI dropped on the view, as from a browser's address bar.
+    const Window view = testing::findXdndWindow(display_, parent_);
+    ASSERT_NE(view, 0u) << "the helper's window takes no part in drag and drop";
+    const testing::DropOutcome drop = testing::dropUris(display_, view, 300, 300, address + "dropped\r\n", kPatienceMs);
+    EXPECT_TRUE(drop.answered) << "the view did not answer the drag";
+    EXPECT_FALSE(drop.accepted) << "the view would take a dropped URI";
+    EXPECT_FALSE(drop.dataRequested) << "the view asked for the dropped URI";
+    EXPECT_TRUE(pageStillThere("drop"));
+
+    EXPECT_EQ(site.requests(), std::vector<std::string>{}) << "the view fetched a page of another site";
+    for (const std::string& message : messages_)
+        EXPECT_EQ(message.find("foreign"), std::string::npos) << message;
 }
 
 } // namespace

@@ -1,8 +1,12 @@
+#include "StandardErrorCapture.hpp"
 #include "TemporaryFolder.hpp"
 #include "WindowStorage.hpp"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace rotanova {
@@ -127,6 +131,67 @@ TEST_F(WindowStorageFile, AFailedRewriteLeavesTheOldFile)
     writeFile(blocked + "/window-storage.txt/keep", "x");
     EXPECT_FALSE(storeWindowEntry(blocked, "a", "1"));
     EXPECT_EQ(listFolder(blocked), "window-storage.txt");
+}
+
+// A store cut short, by a crash of the host or by a write the system refuses (here: a
+// file size limit, which kills the writer or fails its write) leaves the old file as it
+// was and nothing else.
+TEST_F(WindowStorageFile, AStoreCutShortLeavesTheOldFileAndNothingElse)
+{
+    for (const bool crash : {true, false}) {
+        SCOPED_TRACE(crash ? "crash" : "refused write");
+        writeFile(file(), "a\t1\nb\t2\n");
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            ::signal(SIGXFSZ, crash ? SIG_DFL : SIG_IGN);
+            const rlimit limit{16, 16};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::_exit(storeWindowEntry(folder.settingsFolder(), "c", std::string(4096, 'x')) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        if (crash)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+        EXPECT_EQ(listFolder(folder.settingsFolder()), "window-storage.txt");
+        EXPECT_EQ(readFile(file()), "a\t1\nb\t2\n");
+    }
+}
+
+// A storage file that is a link (the settings kept elsewhere) stays a link: the store
+// writes through to the file it leads to, which keeps its permissions. A link that
+// leads nowhere is not written through, and the log says why.
+TEST_F(WindowStorageFile, ALinkedFileKeepsItsLinkAndALinkToNothingIsRefused)
+{
+    const std::string elsewhere = folder.path() + "/elsewhere";
+    ::mkdir(elsewhere.c_str(), 0755);
+    const std::string target = elsewhere + "/storage.txt";
+    for (const std::string& link : {target, std::string("../../../elsewhere/storage.txt")}) {
+        SCOPED_TRACE(link);
+        writeFile(target, "a\t1\n");
+        ::chmod(target.c_str(), 0600);
+        ::unlink(file().c_str());
+        ASSERT_EQ(::symlink(link.c_str(), file().c_str()), 0);
+        EXPECT_TRUE(store("b", "2"));
+        struct stat entry {};
+        ASSERT_EQ(::lstat(file().c_str(), &entry), 0);
+        EXPECT_TRUE(S_ISLNK(entry.st_mode)) << "the link was replaced by a file";
+        EXPECT_EQ(readFile(target), "a\t1\nb\t2\n");
+        ASSERT_EQ(::stat(target.c_str(), &entry), 0);
+        EXPECT_EQ(entry.st_mode & 07777, 0600u);
+        EXPECT_EQ(listFolder(elsewhere), "storage.txt");
+        EXPECT_EQ(listFolder(folder.settingsFolder()), "window-storage.txt");
+    }
+
+    ::unlink(target.c_str());
+    bool stored = true;
+    const std::string log = testing::standardErrorOf([&] { stored = store("c", "3"); });
+    EXPECT_FALSE(stored);
+    EXPECT_NE(log.find("link that leads to no file"), std::string::npos) << log;
+    EXPECT_EQ(listFolder(elsewhere), "");
+    EXPECT_EQ(listFolder(folder.settingsFolder()), "window-storage.txt");
 }
 
 } // namespace

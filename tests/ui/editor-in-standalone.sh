@@ -49,7 +49,7 @@ wait_for() {
     fail "timed out waiting for $what"
 }
 
-for program in Xvfb jackd jack_lsp import convert xwininfo xdotool midicsv pgrep; do
+for program in Xvfb jackd jack_lsp jack_transport import convert xwininfo xdotool midicsv pgrep; do
     command -v "$program" > /dev/null || fail "$program is not installed"
 done
 
@@ -57,7 +57,9 @@ done
 exec 3> "$work/display"
 Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 pids+=($!)
-wait_for "Xvfb" test -s "$work/display"
+# The number is complete once its line is.
+display_ready() { [ "$(wc -l < "$work/display")" -ge 1 ]; }
+wait_for "Xvfb" display_ready
 export DISPLAY=":$(head -n1 "$work/display")"
 
 export JACK_DEFAULT_SERVER="rotanova-editor-test-$$"
@@ -87,6 +89,10 @@ hello_line=$(grep -nF "message plugin hello" "$trace" | head -n1 | cut -d: -f1)
 [ -n "$storage_line" ] || fail "windowStorage was not sent"
 [ "$hello_line" -lt "$storage_line" ] && [ "$storage_line" -lt "$start_line" ] \
     || fail "expected hello, then windowStorage, then windowStart"
+# Values the host reports reach the page. The transport runs, so the Running and
+# Playhead outputs change after the page has started (the editor's early resends of
+# the parameter values may all come before a page that loads slowly is there).
+printf 'play\n' | timeout 10 jack_transport > "$work/transport.log" 2>&1
 wait_for "a parameter value to reach the page" \
     has_line "script called typeof(parameterChanged) === 'function' && parameterChanged("
 
@@ -121,19 +127,28 @@ read -r button_x button_y <<< "$button"
 xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
 clip="$XDG_DOCUMENTS_DIR/Rotanova Clips/Rotanova Rings 1 bar.mid"
 wait_for "the page's \"plugin savefile\"" has_line "message plugin savefile"
-wait_for "the clip in Documents/Rotanova Clips" test -s "$clip"
+# The page hears where the clip went once the file is written whole; only then is it
+# read. The trace keeps the first 160 characters of a script: enough for the start of
+# the path (a failure would read "!Could not save ...").
+saved=$(printf '%s' "$clip" | base64 -w0 | cut -c1-60)
+wait_for "the page to hear where the clip went" has_line "stateChanged('windowSaved','$saved"
+[ -f "$clip" ] || fail "no clip in Documents/Rotanova Clips"
 [ "$(stat -c %s "$clip")" -eq 170 ] || fail "the saved clip has $(stat -c %s "$clip") bytes, not 170"
 notes=$(midicsv "$clip" | awk -F', *' '$3 == "Note_on_c" && $6 > 0' | wc -l)
 [ "$notes" -eq 14 ] || fail "the saved clip holds $notes note-ons, not the 14 of the default rings"
-# The trace keeps the first 160 characters of a script: enough for the start of the
-# path (a failure would read "!Could not save ...").
-saved=$(printf '%s' "$clip" | base64 -w0 | cut -c1-60)
-wait_for "the page to hear where the clip went" has_line "stateChanged('windowSaved','$saved"
 echo "clip saved from the page: $clip"
 
-# The helper goes away with the editor's process.
-helper=$(pgrep -P "$standalone_pid" -f rotanova-webview | head -n1)
+# The helper goes away with the editor's process. It runs on its own, not as the
+# standalone's child; it carries this test's trace file in its environment.
+helpers_of_this_test() {
+    local pid
+    for pid in $(pgrep -f rotanova-webview); do
+        tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -qxF "ROTANOVA_WEBVIEW_TRACE=$trace" && echo "$pid"
+    done
+}
+helper=$(helpers_of_this_test | head -n1)
 [ -n "$helper" ] || fail "no web view helper process"
+[ "$(ps -o ppid= -p "$helper" | tr -d ' ')" != "$standalone_pid" ] || fail "the web view helper is the standalone's child"
 pids+=($helper)
 kill -9 "$standalone_pid"
 wait_for "the helper to quit after its editor died" bash -c "! kill -0 $helper 2>/dev/null"

@@ -23,6 +23,12 @@ std::string documentsFolder();
 // The user's temporary folder. Empty when the system cannot name one.
 std::string temporaryFolder();
 
+// A folder named `name` for the user's short-lived files (clips being dragged), created
+// if missing, that no other user can read or replace. Linux: in $XDG_RUNTIME_DIR where
+// it is set, else "name-<user id>" in the temporary folder; mode 0700. One that exists
+// but is not the user's own is refused (and logged). Empty when there is none.
+std::string privateTemporaryFolder(const std::string& name);
+
 // folder + separator + name.
 std::string joinPath(const std::string& folder, const std::string& name);
 

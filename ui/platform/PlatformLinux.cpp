@@ -1,21 +1,20 @@
 // Linux (and other XDG desktops): folders from the XDG conventions, POSIX files,
-// links through xdg-open started without a shell. The drag runs in the web view helper.
+// links through xdg-open started on its own, without a shell (DetachedProcess.hpp).
+// The drag runs in the web view helper.
 
 #include "Platform.hpp"
+
+#include "DetachedProcess.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
+#include <vector>
 
 namespace rotanova {
 namespace platform {
@@ -127,6 +126,45 @@ int openOwnFolder(const std::string& folder)
     return fd;
 }
 
+// Replaces the file through a named temporary file: for file systems without unnamed
+// files. A crash while writing leaves that file behind.
+bool replaceThroughNamedFile(const std::string& target, const std::string& bytes, mode_t mode)
+{
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, mode);
+    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Gives the unnamed file `fd` a free name beside the target and renames it over the
+// target: 1 when done, 0 when it failed, -1 when the file could not be named at all.
+int nameAndPutInPlace(int fd, const std::string& target)
+{
+    static unsigned counter = 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary =
+            target + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".new";
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::rename(temporary.c_str(), target.c_str()) == 0)
+                return 1;
+            ::unlink(temporary.c_str());
+            return 0;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string joinPath(const std::string& folder, const std::string& name)
@@ -172,6 +210,35 @@ std::string temporaryFolder()
     return folder.empty() ? std::string("/tmp") : folder;
 }
 
+std::string privateTemporaryFolder(const std::string& name)
+{
+    // The runtime folder is the user's alone. The shared temporary folder is not: there
+    // the name carries the user's id, and a folder made first by someone else is refused.
+    std::vector<std::string> candidates;
+    const std::string runtime = absoluteOrEmpty(environmentValue("XDG_RUNTIME_DIR"));
+    if (!runtime.empty())
+        candidates.push_back(joinPath(runtime, name));
+    const std::string temporary = temporaryFolder();
+    if (!temporary.empty())
+        candidates.push_back(joinPath(temporary, name + "-" + std::to_string(::geteuid())));
+    for (const std::string& folder : candidates) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            continue;
+        const int fd = openOwnFolder(folder);
+        if (fd < 0) {
+            std::fprintf(stderr, "Rotanova: not using the folder '%s': it is not the user's own\n", folder.c_str());
+            continue;
+        }
+        // One made by an older version, or by hand, may be open to others.
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0)
+            ::fchmod(fd, 0700);
+        ::close(fd);
+        return folder;
+    }
+    return std::string();
+}
+
 std::string readWholeFile(const std::string& path)
 {
     std::string bytes;
@@ -193,20 +260,43 @@ std::string readWholeFile(const std::string& path)
 
 bool replaceFile(const std::string& path, const std::string& bytes)
 {
-    // The new contents go to a fresh file in the same folder (rename is atomic only
-    // within one file system), reach the disk, and only then take the old file's name.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
+    // A link (a settings folder kept elsewhere, settings files under version control)
+    // stays a link: the new contents replace the file it leads to.
+    std::string target = path;
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            std::fprintf(stderr, "Rotanova: not writing '%s': it is a link that leads to no file\n", path.c_str());
+            return false;
+        }
+        target = resolved;
+        std::free(resolved);
+    }
+    // The file keeps its permissions; a new one is rw-r--r--.
+    mode_t mode = 0644;
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+
+    // The new contents go to an unnamed file in the same folder (rename is atomic only
+    // within one file system), so a crash or a failed write leaves nothing behind; they
+    // reach the disk, and only then get a name, which at once takes the old file's.
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
-    ::fchmod(fd, 0644);
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+        return replaceThroughNamedFile(target, bytes, mode); // a file system without unnamed files
+    ::fchmod(fd, mode);
+    if (!(writeAll(fd, bytes) && ::fsync(fd) == 0)) {
+        ::close(fd);
         return false;
     }
-    return true;
+    const int named = nameAndPutInPlace(fd, target);
+    ::close(fd);
+    if (named < 0)
+        return replaceThroughNamedFile(target, bytes, mode); // no /proc to name it through
+    return named == 1;
 }
 
 std::string writeUniqueFile(const std::string& folder, const std::string& name, const std::string& bytes)
@@ -241,23 +331,13 @@ std::string writeUniqueFile(const std::string& folder, const std::string& name, 
 
 void openLink(const std::string& url)
 {
-    // An argument vector and no shell: the address is never read as a command.
-    char program[] = "xdg-open";
-    std::string address = url;
-    char* arguments[] = {program, &address[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, &actions, nullptr, arguments, environ) == 0) {
-        // xdg-open may take a moment to hand over to the browser; reap it off the UI thread.
-        std::thread([child] {
-            int status = 0;
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    // An argument vector and no shell: the address is never read as a command. Without
+    // a desktop, xdg-open may run the browser in the foreground for as long as it is
+    // open, so it runs on its own and nothing here waits for it.
+    DetachedProgram opener;
+    opener.program = "xdg-open";
+    opener.arguments.push_back(url);
+    startDetached(opener);
 }
 
 bool dragFile(const std::string&)

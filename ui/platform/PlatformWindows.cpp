@@ -132,6 +132,17 @@ std::string temporaryFolder()
     return utf8FromWide(folder);
 }
 
+std::string privateTemporaryFolder(const std::string& name)
+{
+    // The temporary folder Windows names is the user's own already.
+    const std::string base = temporaryFolder();
+    if (base.empty())
+        return std::string();
+    const std::string folder = joinPath(base, name);
+    makeFolder(folder);
+    return folder;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name)
 {
     if (folder.empty() || folder.back() == '\\' || folder.back() == '/')

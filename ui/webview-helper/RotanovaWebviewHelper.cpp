@@ -5,6 +5,13 @@
 // scripts at document start and loads the page. It quits when the socket closes or the
 // parent window goes away.
 //
+// The view shows the page and nothing else: the page's first document is the only
+// navigation it lets through (every later one, every new window and every download is
+// refused), it takes no drops, and only the page's document reaches the editor: the
+// message handler lives in a script world of its own, which the page's main world, its
+// frames and other documents cannot reach, and a message counts only while the page's
+// document is the one shown.
+//
 // ROTANOVA_WEBVIEW_TRACE names a file to which the helper appends what it sees (page
 // messages, and for each script whether the page's function was there to call): tests
 // read it to follow the bridge through a real web engine.
@@ -29,11 +36,27 @@ namespace {
 using rotanova::helperframes::FrameReader;
 namespace frames = rotanova::helperframes;
 
-// Gives the page a window.chrome.webview.postMessage like other engines', on top of
-// WebKit's script message handler.
+// The script world that holds the message handler; the page's own scripts run in
+// another (the main world) and never see it.
+constexpr char kBridgeWorld[] = "rotanova-bridge";
+
+// Gives the page a window.chrome.webview.postMessage like other engines'. It hands the
+// text to the bridge world as an event on the page's own document.
 constexpr char kPostMessageScript[] =
     "window.chrome = window.chrome || {};"
-    "window.chrome.webview = { postMessage: function(m){ window.webkit.messageHandlers.rotanova.postMessage(m); } };";
+    "window.chrome.webview = { postMessage: (function(){"
+    " var dispatch = EventTarget.prototype.dispatchEvent, Message = CustomEvent, page = document;"
+    " return function(m){ dispatch.call(page, new Message('rotanova-message', { detail: m })); };"
+    "})() };";
+
+// In the bridge world of the top frame: passes the page document's messages on to the
+// handler. Values other than strings arrive here as null or as themselves and are
+// dropped on the native side.
+constexpr char kBridgeWorldScript[] =
+    "(function(){"
+    " var handler = window.webkit.messageHandlers.rotanova;"
+    " document.addEventListener('rotanova-message', function(event){ handler.postMessage(event.detail); });"
+    "})();";
 
 struct Helper {
     Window parent = 0;
@@ -48,6 +71,8 @@ struct Helper {
     GdkEvent* lastPress = nullptr;
     std::string dragPath;
     FILE* trace = nullptr;
+    bool pageAdmitted = false; // the page's first navigation has been let through
+    int documentsShown = 0;    // documents committed in the main frame
 };
 
 Helper helper;
@@ -91,8 +116,17 @@ void sendFrame(char kind, const std::string& payload)
     }
 }
 
+// The text of a trace line about an address (a data URL may be very long).
+std::string shortAddress(const char* uri)
+{
+    return oneLine(std::string(uri != nullptr ? uri : "").substr(0, 160));
+}
+
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
 {
+    // The first document of the main frame is the page's; no other may talk to the editor.
+    if (helper.documentsShown != 1)
+        return;
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     // Only strings are messages; anything else the page posts is dropped.
     if (!jsc_value_is_string(value))
@@ -142,6 +176,55 @@ gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, g
     return FALSE;
 }
 
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // Only the page's own document gets this far; what the view cannot show would
+        // become a download.
+        WebKitResponsePolicyDecision* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+            webkit_policy_decision_use(decision);
+        } else {
+            traceLine("refused download "
+                      + shortAddress(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response))));
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // The view's first navigation is the page's load: nothing else exists before it.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !helper.pageAdmitted) {
+        helper.pageAdmitted = true;
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    traceLine(std::string(newWindow ? "refused new window " : "refused navigation ") + shortAddress(uri));
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+// window.open and the like: no second view is ever made.
+GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer)
+{
+    traceLine("refused new window " + shortAddress(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
+    return nullptr;
+}
+
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
+{
+    traceLine("refused download " + shortAddress(webkit_uri_request_get_uri(webkit_download_get_request(download))));
+    webkit_download_cancel(download);
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer)
+{
+    if (event == WEBKIT_LOAD_COMMITTED)
+        ++helper.documentsShown;
+}
+
 gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer)
 {
     // Kept so that a drag the page asks for can start from the press that began it.
@@ -183,8 +266,13 @@ void createView(const std::string& url)
         webkit_user_content_manager_add_script(helper.content, script);
         webkit_user_script_unref(script);
     }
+    WebKitUserScript* bridge = webkit_user_script_new_for_world(kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                                kBridgeWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(helper.content, bridge);
+    webkit_user_script_unref(bridge);
     g_signal_connect(helper.content, "script-message-received::rotanova", G_CALLBACK(onScriptMessage), nullptr);
-    webkit_user_content_manager_register_script_message_handler(helper.content, "rotanova");
+    webkit_user_content_manager_register_script_message_handler_in_world(helper.content, "rotanova", kBridgeWorld);
 
     helper.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(helper.content));
     WebKitSettings* settings = webkit_web_view_get_settings(helper.view);
@@ -194,6 +282,13 @@ void createView(const std::string& url)
     webkit_web_view_set_zoom_level(helper.view, helper.scale);
     g_signal_connect(helper.view, "permission-request", G_CALLBACK(onPermissionRequest), nullptr);
     g_signal_connect(helper.view, "button-press-event", G_CALLBACK(onButtonPress), nullptr);
+    g_signal_connect(helper.view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+    g_signal_connect(helper.view, "create", G_CALLBACK(onCreate), nullptr);
+    g_signal_connect(helper.view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+    g_signal_connect(webkit_web_view_get_context(helper.view), "download-started", G_CALLBACK(onDownloadStarted), nullptr);
+    // WebKit opens a link, an address or an HTML file dropped on a page that does not
+    // take drops itself; the page takes none, so the view is no drop target at all.
+    gtk_drag_dest_unset(GTK_WIDGET(helper.view));
 
     helper.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(helper.window), FALSE);

@@ -18,6 +18,11 @@ public:
     // Fire and forget: nothing comes back from the page.
     virtual void runScript(const std::string& script) = 0;
 
+    // A script that only tells the page the newest value of one parameter: a web view
+    // that cannot hand scripts over as fast as they come may drop it for a later value
+    // of the same index (the playhead is reported many times a second).
+    virtual void runParameterScript(std::uint32_t index, const std::string& script) { runScript(script); }
+
     // Covers the parent window again after it changed size (native pixels).
     virtual void resize(unsigned width, unsigned height) = 0;
 

@@ -34,23 +34,29 @@ std::string readFile(const std::string& path)
 
 } // namespace
 
-int runningWebViewHelpers()
+// The web view helpers started for this test that still run. They run on their own,
+// not as our children; each carries the test's trace file in its environment.
+int runningHelpers(const std::string& tracePath)
 {
     int count = 0;
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr)
         return 0;
-    const std::string parent = std::to_string(::getpid());
+    const std::string marker = "ROTANOVA_WEBVIEW_TRACE=" + tracePath + '\0';
     while (dirent* entry = ::readdir(proc)) {
-        // "pid (comm) state ppid ..."
-        const std::string stat = readFile(std::string("/proc/") + entry->d_name + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos || stat.find("(rotanova-webview)") == std::string::npos)
+        // The program's path, then "pid (comm) state ..." (comm is cut to 15 characters).
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        const std::string program = readFile(folder + "/cmdline");
+        const std::string name = "/rotanova-webview";
+        const size_t end = program.find('\0');
+        if (end == std::string::npos || end < name.size() || program.compare(end - name.size(), name.size(), name) != 0)
             continue;
-        std::istringstream rest(stat.substr(close + 2));
-        std::string state, ppid;
-        rest >> state >> ppid;
-        if (ppid == parent && state != "Z")
+        const std::string stat = readFile(folder + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        const std::string environment = '\0' + readFile(folder + "/environ");
+        if (stat.compare(close + 2, 1, "Z") != 0 && environment.find('\0' + marker) != std::string::npos)
             ++count;
     }
     ::closedir(proc);
@@ -237,8 +243,9 @@ TEST_P(EditorInHost, OpensThePageWhichHearsTheHostAndLeavesItsSettingsInTheProje
     EXPECT_TRUE(runUntil([&] { return !editor_->savedWindowSettings().empty(); }))
         << "the project holds no window settings from the page";
 
+    EXPECT_EQ(runningHelpers(tracePath_), 1) << "one web view helper for the editor";
     editor_->close();
-    EXPECT_TRUE(runUntil([] { return runningWebViewHelpers() == 0; })) << "the web view helper outlived the editor";
+    EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; })) << "the web view helper outlived the editor";
 }
 
 } // namespace rotanova::hosts

@@ -13,8 +13,9 @@
 
 namespace rotanova::hosts {
 
-// The web view helpers this process has started and not yet reaped.
-int runningWebViewHelpers();
+// The web view helpers started with this trace file in their environment that still run
+// (they run on their own, not as the host's children).
+int runningHelpers(const std::string& tracePath);
 
 struct EditorFormat {
     const char* name;

@@ -114,7 +114,7 @@ TEST_P(Lv2EditorEntryPoints, IgnoreANullHandleAndAClosedUiAndTakeThePluginsMidiQ
     editor_->close();
     callWith(lv2.closedHandle());
     callWith(nullptr);
-    EXPECT_TRUE(runUntil([] { return runningWebViewHelpers() == 0; })) << "the web view helper outlived the editor";
+    EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; })) << "the web view helper outlived the editor";
 }
 
 // A host that lets the UI reach the plug-in (instance and data access, as jalv does): the

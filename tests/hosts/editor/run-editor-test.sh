@@ -19,11 +19,13 @@ exec 3> "$work/display"
 # -noreset: the server must stay up between the cases, when no client is connected.
 Xvfb -displayfd 3 -noreset -screen 0 1400x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 server=$!
+# The number is complete once its line is.
+display_ready() { [ "$(wc -l < "$work/display")" -ge 1 ]; }
 for _ in $(seq 300); do
-    [ -s "$work/display" ] && break
+    display_ready && break
     sleep 0.1
 done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+display_ready || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/documents"

@@ -81,11 +81,13 @@ exec 3>"$work/display"
 setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
+# The number is complete once its line is.
+display_ready() { [ "$(wc -l < "$work/display")" -ge 1 ]; }
 for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
+    display_ready && break
     sleep 0.1
 done
-if [ ! -s "$work/display" ]; then
+if ! display_ready; then
     echo "FAIL: Xvfb did not start"
     show_logs
     exit 1

@@ -42,7 +42,8 @@ TEST(Lv2Identity, BundleDeclaresTheGeneratorWithItsPorts)
     auto plugin = createLv2Plugin();
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->name(), "Rotanova");
-    EXPECT_NE(plugin->uri().find("plugins/rotanova"), std::string::npos) << "plug-in URI " << plugin->uri();
+    // Sessions keep the plug-in by this URI: it never changes.
+    EXPECT_EQ(plugin->uri(), "https://halvorn-sound.example/plugins/rotanova");
 
     int audioIn = 0, audioOut = 0, atomIn = 0, atomOut = 0;
     for (const Lv2PortInfo& p : plugin->ports()) {
