@@ -22,8 +22,16 @@
 #define DISTRHO_PLUGIN_WANT_TIMEPOS 1
 #define DISTRHO_PLUGIN_WANT_STATE 1
 #define DISTRHO_PLUGIN_WANT_FULL_STATE 1
-#define DISTRHO_PLUGIN_WANT_PROGRAMS 0
+// The factory programs: the default song and the page's drum and melodic presets.
+#define DISTRHO_PLUGIN_WANT_PROGRAMS 1
 #define DISTRHO_PLUGIN_WANT_LATENCY 0
+
+// VST3: one object is component and edit controller, so a program the host picks on the
+// controller is the one the processor plays (the framework's separate controller would load
+// it into an instance that never processes).
+#if defined(DISTRHO_PLUGIN_TARGET_VST3)
+#define DISTRHO_PLUGIN_WANT_DIRECT_ACCESS 1
+#endif
 
 #define DISTRHO_PLUGIN_VST3_CATEGORIES "Instrument|Generator"
 #define DISTRHO_PLUGIN_LV2_CATEGORY "lv2:MIDIPlugin"

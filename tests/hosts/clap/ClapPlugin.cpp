@@ -391,6 +391,13 @@ std::string ClapPlugin::saveState()
     return stream.bytes;
 }
 
+// The framework's CLAP wrapper offers its programs only through its state: a saved
+// state that names a program loads it.
+bool ClapPlugin::loadProgram(uint32_t index)
+{
+    return loadState(dpfProgramBlob(index));
+}
+
 bool ClapPlugin::loadState(const std::string& blob)
 {
     const auto* state = extension<clap_plugin_state_t>(CLAP_EXT_STATE);

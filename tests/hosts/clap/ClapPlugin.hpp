@@ -70,6 +70,7 @@ public:
 
     void activate(double sampleRate, uint32_t maxBlock) override;
     bool loadEngineDocument(const std::string& documentText) override;
+    bool loadProgram(uint32_t index) override;
     void setParameter(uint32_t index, float value) override;
     void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) override;
     float outputParameter(uint32_t index) const override;

@@ -8,10 +8,12 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -274,6 +276,48 @@ bool Lv2Plugin::loadEngineDocument(const std::string& documentText)
     return state->restore(lilv_instance_get_handle(instance_), Lv2HostCallbacks::retrieveEngine, &value,
                           LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features_.data())
         == LV2_STATE_SUCCESS;
+}
+
+std::map<std::string, std::string> Lv2Plugin::presets() const
+{
+    std::map<std::string, std::string> result;
+    if (plugin_ == nullptr)
+        return result;
+    LilvNode* presetClass = lilv_new_uri(world_, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri(world_, LILV_NS_RDFS "label");
+    LilvNodes* related = lilv_plugin_get_related(plugin_, presetClass);
+    LILV_FOREACH (nodes, i, related) {
+        const LilvNode* preset = lilv_nodes_get(related, i);
+        lilv_world_load_resource(world_, preset);
+        LilvNodes* labels = lilv_world_find_nodes(world_, preset, label, nullptr);
+        result[lilv_node_as_uri(preset)] = labels != nullptr && lilv_nodes_size(labels) > 0
+            ? lilv_node_as_string(lilv_nodes_get_first(labels)) : "";
+        lilv_nodes_free(labels);
+    }
+    lilv_nodes_free(related);
+    lilv_node_free(label);
+    lilv_node_free(presetClass);
+    return result;
+}
+
+// As an LV2 host applies a preset: lilv reads it from the bundle, sets the control
+// ports it holds and restores its state through the plug-in's state interface.
+bool Lv2Plugin::loadProgram(uint32_t index)
+{
+    if (instance_ == nullptr)
+        return false;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "#preset%03u", index + 1);
+    const std::string uri = this->uri() + suffix;
+    LilvNode* preset = lilv_new_uri(world_, uri.c_str());
+    lilv_world_load_resource(world_, preset);
+    LilvState* state = lilv_state_new_from_world(world_, &mapFeature_, preset);
+    lilv_node_free(preset);
+    if (state == nullptr)
+        return false;
+    lilv_state_restore(state, instance_, Lv2HostCallbacks::setPortValue, this, 0, features_.data());
+    lilv_state_free(state);
+    return true;
 }
 
 void Lv2Plugin::setParameter(uint32_t index, float value)
