@@ -37,16 +37,6 @@ std::string makeDpfStateBlob(const std::vector<std::pair<std::string, std::strin
     return blob;
 }
 
-std::string dpfProgramBlob(uint32_t program)
-{
-    std::string blob;
-    appendItem(blob, "__dpf_program__");
-    appendItem(blob, std::to_string(program));
-    blob += '\xfe';
-    blob += '\0';
-    return blob;
-}
-
 DpfStateContents readDpfStateBlob(const std::string& blob)
 {
     DpfStateContents contents;

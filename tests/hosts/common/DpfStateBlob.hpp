@@ -4,7 +4,6 @@
 // parameters by symbol, every item NUL-terminated, a 0xFE byte at the end.
 // Tests build such blobs to stand for projects saved earlier, and read them.
 
-#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,10 +13,6 @@ namespace rotanova::hosts {
 
 std::string makeDpfStateBlob(const std::vector<std::pair<std::string, std::string>>& states,
                              const std::vector<std::pair<std::string, std::string>>& parameters = {});
-
-// A blob that names only the framework's current program, as a project saved right
-// after the program was chosen begins.
-std::string dpfProgramBlob(uint32_t program);
 
 // The state values and parameter values found in a blob (empty maps when it is not one).
 struct DpfStateContents {
