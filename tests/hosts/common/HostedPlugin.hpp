@@ -51,7 +51,7 @@ public:
     virtual float outputParameter(uint32_t index) const = 0;
 
     // Loads factory program `index` the way this format's hosts do (VST3: the program
-    // parameter on the edit controller; CLAP: a state naming the program; LV2: the
+    // parameter on the edit controller; CLAP: the preset-load extension; LV2: the
     // preset lilv finds in the bundle). Returns false when the host call failed.
     virtual bool loadProgram(uint32_t index) = 0;
 

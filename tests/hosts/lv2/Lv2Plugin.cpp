@@ -388,7 +388,12 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
 
     const LV2_URID midiEvent = map(LV2_MIDI__MidiEvent);
     LV2_ATOM_SEQUENCE_FOREACH (out, event) {
-        if (event->body.type != midiEvent || event->body.size < 1)
+        if (event->body.type != midiEvent) {
+            const auto* atom = reinterpret_cast<const uint8_t*>(&event->body);
+            outputAtoms_.emplace_back(atom, atom + lv2_atom_total_size(&event->body));
+            continue;
+        }
+        if (event->body.size < 1)
             continue;
         const auto* bytes = reinterpret_cast<const uint8_t*>(event + 1);
         MidiEventLine line;
@@ -398,6 +403,13 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
         line.data2 = event->body.size > 2 ? bytes[2] : 0;
         events.push_back(line);
     }
+}
+
+std::vector<std::vector<uint8_t>> Lv2Plugin::takeOutputAtoms()
+{
+    std::vector<std::vector<uint8_t>> atoms;
+    atoms.swap(outputAtoms_);
+    return atoms;
 }
 
 void Lv2Plugin::runWorker()

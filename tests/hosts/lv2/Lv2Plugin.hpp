@@ -66,6 +66,11 @@ public:
     // delivered at frame 0 of the next block.
     void writeControlPort(uint32_t port, float value);
     void writeEventNextBlock(uint32_t port, const LV2_Atom* atom, uint32_t size);
+    // What a host shows the plug-in's UI: the atoms other than MIDI that the last blocks
+    // wrote to the event output (taken once), that output's port, and a control port's value.
+    std::vector<std::vector<uint8_t>> takeOutputAtoms();
+    uint32_t eventsOutputPort() const { return eventsOutPort_; }
+    float controlPortValue(uint32_t port) const { return port < controls_.size() ? controls_[port] : 0.0f; }
     // The state values the plug-in saves, by key URI, read through its state interface.
     std::map<std::string, std::string> savedStates();
 
@@ -99,6 +104,7 @@ private:
     std::vector<std::vector<float>> audio_;   // by audio output
     std::vector<uint64_t> eventsIn_, eventsOut_; // atom sequences, 8-byte aligned
     uint32_t eventsInPort_ = 0, eventsOutPort_ = 0;
+    std::vector<std::vector<uint8_t>> outputAtoms_;
     std::vector<std::vector<uint8_t>> pendingEvents_; // whole atoms for the event input
     friend struct Lv2HostCallbacks;
 };
