@@ -24,7 +24,8 @@
 #define DISTRHO_PLUGIN_WANT_TIMEPOS 1
 #define DISTRHO_PLUGIN_WANT_STATE 1
 #define DISTRHO_PLUGIN_WANT_FULL_STATE 1
-#define DISTRHO_PLUGIN_WANT_PROGRAMS 0
+// The factory programs: the default song and the page's drum and melodic presets.
+#define DISTRHO_PLUGIN_WANT_PROGRAMS 1
 #define DISTRHO_PLUGIN_WANT_LATENCY 0
 
 // LV2 event buffers (rsz:minimumSize). The editor sends its engine document and its window
@@ -32,6 +33,13 @@
 // can write is about 71 KB (base64 and event headers included). Hosts such as jalv make the
 // buffer exactly this size and drop what does not fit without a word.
 #define DISTRHO_PLUGIN_MINIMUM_BUFFER_SIZE 131072
+
+// VST3: one object is component and edit controller, so a program the host picks on the
+// controller is the one the processor plays (the framework's separate controller would load
+// it into an instance that never processes).
+#if defined(DISTRHO_PLUGIN_TARGET_VST3)
+#define DISTRHO_PLUGIN_WANT_DIRECT_ACCESS 1
+#endif
 
 #define DISTRHO_PLUGIN_VST3_CATEGORIES "Instrument|Generator"
 #define DISTRHO_PLUGIN_LV2_CATEGORY "lv2:MIDIPlugin"

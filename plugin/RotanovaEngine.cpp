@@ -3,6 +3,8 @@
 #include "Base64.hpp"
 #include "DefaultEngineDocument.hpp"
 #include "EngineDocument.hpp"
+#include "FactoryProgramStates.hpp"
+#include "FactoryPrograms.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -106,13 +108,18 @@ void RotanovaEngine::setParameterValue(uint32_t index, float value)
 
 void RotanovaEngine::refreshParameterValues()
 {
-    parameterValues_[kParamSwing].store(static_cast<float>(liveState_.swing), std::memory_order_relaxed);
-    parameterValues_[kParamChannel].store(static_cast<float>(liveState_.channel), std::memory_order_relaxed);
+    storeParameterValues(liveState_);
+}
+
+void RotanovaEngine::storeParameterValues(const EngineState& state)
+{
+    parameterValues_[kParamSwing].store(static_cast<float>(state.swing), std::memory_order_relaxed);
+    parameterValues_[kParamChannel].store(static_cast<float>(state.channel), std::memory_order_relaxed);
     for (int r = 0; r < kMaxRings; ++r) {
         const uint32_t base = kFirstRingParameter + kParametersPerRing * static_cast<uint32_t>(r);
         float values[kParametersPerRing] = {0.0f, 16.0f, 0.0f, 1.0f, 1.0f, 0.0f};
-        if (r < liveState_.ringCount) {
-            const Ring& ring = liveState_.rings[r];
+        if (r < state.ringCount) {
+            const Ring& ring = state.rings[r];
             values[kRingHits] = static_cast<float>(ring.hits);
             values[kRingSteps] = static_cast<float>(ring.steps);
             values[kRingRotation] = static_cast<float>(ring.rotation);
@@ -189,6 +196,11 @@ void RotanovaEngine::applyParameter(uint32_t index, float value)
 
 void RotanovaEngine::takeOverState()
 {
+    if (programRequest_.load(std::memory_order_relaxed) >= 0 && stateLock_.try_lock()) {
+        settleProgramRequestLocked();
+        stateLock_.unlock();
+    }
+
     if (statePending_.load(std::memory_order_acquire) && stateLock_.try_lock()) {
         liveState_ = incomingState_;
         statePending_.store(false, std::memory_order_release);
@@ -227,12 +239,15 @@ void RotanovaEngine::setState(const char* key, const char* value)
         if (!parseEngineDocument(document, *parsed))
             return;
         std::lock_guard<std::mutex> lock(stateLock_);
+        // A document written after a program load replaces the program.
+        programRequest_.store(-1, std::memory_order_relaxed);
         incomingState_ = *parsed;
         publishedState_ = *parsed;
         statePending_.store(true, std::memory_order_release);
     } else if (std::strcmp(key, "ui") == 0) {
         std::lock_guard<std::mutex> lock(stateLock_);
         uiStateText_ = text;
+        uiProgram_.store(-1, std::memory_order_relaxed);
     } else if (std::strcmp(key, "preview") == 0) {
         previewRequested_.store(value != nullptr && value[0] == '1', std::memory_order_release);
     } else if (std::strcmp(key, "note") == 0) {
@@ -251,10 +266,17 @@ std::string RotanovaEngine::getState(const char* key) const
     std::lock_guard<std::mutex> lock(stateLock_);
     if (key == nullptr)
         return {};
-    if (std::strcmp(key, "engine") == 0)
-        return base64Encode(writeEngineDocument(publishedState_));
-    if (std::strcmp(key, "ui") == 0)
-        return uiStateText_;
+    if (std::strcmp(key, "engine") == 0) {
+        // A program loaded but not yet taken over is what the plug-in plays from its next block.
+        const int32_t program = programRequest_.load(std::memory_order_acquire);
+        const EngineState* state = program >= 0 ? factoryProgramState(static_cast<uint32_t>(program)) : nullptr;
+        return base64Encode(writeEngineDocument(state != nullptr ? *state : publishedState_));
+    }
+    if (std::strcmp(key, "ui") == 0) {
+        const int32_t program = uiProgram_.load(std::memory_order_acquire);
+        const FactoryProgram* loaded = program >= 0 ? factoryProgram(static_cast<uint32_t>(program)) : nullptr;
+        return loaded != nullptr ? std::string(loaded->uiState) : uiStateText_;
+    }
     return {};
 }
 

@@ -43,6 +43,13 @@ public:
     void setState(const char* key, const char* value);
     std::string getState(const char* key) const;
 
+    // Loads factory program `index` (FactoryPrograms.hpp) as if its "engine" and "ui" states
+    // had been written: the parameters read the program's values at once, the audio thread
+    // takes the setting over at its next block. Any thread, the audio thread included:
+    // never waits and never allocates (prepareFactoryProgramStates must have run). An
+    // index past the end is ignored.
+    void loadProgram(uint32_t index);
+
     // Resets the note scheduler; sends nothing (notes that still sound end in the next block).
     void activate();
 
@@ -94,6 +101,8 @@ private:
     uint32_t addWindowNotes(uint32_t count);
 
     void refreshParameterValues();
+    void storeParameterValues(const EngineState& state);
+    bool settleProgramRequestLocked();
     void applyParameter(uint32_t index, float value);
 
     EngineState liveState_;
@@ -102,6 +111,10 @@ private:
     std::string uiStateText_;
     mutable std::mutex stateLock_;
     std::atomic<bool> statePending_{false};
+    // A loaded program not yet copied into incomingState (-1: none), and the program
+    // whose "ui" state stands until the next "ui" write (-1: uiStateText_ stands).
+    std::atomic<int32_t> programRequest_{-1};
+    std::atomic<int32_t> uiProgram_{-1};
     bool publishPending_ = false;
 
     std::atomic<float> parameterValues_[kParameterCount];

@@ -5,6 +5,8 @@
 
 #include "Base64.hpp"
 #include "DefaultEngineDocument.hpp"
+#include "FactoryProgramStates.hpp"
+#include "FactoryPrograms.hpp"
 #include "RotanovaEngine.hpp"
 
 START_NAMESPACE_DISTRHO
@@ -32,8 +34,9 @@ const StateDeclaration kStates[] = {
 class RotanovaPlugin : public Plugin {
 public:
     RotanovaPlugin()
-        : Plugin(rotanova::kParameterCount, 0, 4)
+        : Plugin(rotanova::kParameterCount, rotanova::factoryProgramCount(), 4)
     {
+        rotanova::prepareFactoryProgramStates();
     }
 
 protected:
@@ -81,6 +84,21 @@ protected:
         // The built-in document as it is written, not as the engine writes it back.
         state.defaultValue = index == 0 ? rotanova::base64Encode(rotanova::defaultEngineDocument).c_str() : "";
     }
+
+    // The framework's VST3 wrapper passes only ASCII characters on to hosts (it drops the
+    // others and leaves their places unset), so VST3 hosts get the names in plain ASCII.
+    void initProgramName(uint32_t index, String& programName) override
+    {
+        const rotanova::FactoryProgram* program = rotanova::factoryProgram(index);
+        if (program == nullptr)
+            return;
+        const char* bundle = getBundlePath();
+        const bool vst3 = bundle != nullptr && String(bundle).endsWith(".vst3");
+        programName = vst3 ? program->asciiName : program->name;
+    }
+
+    // Hosts may load a program from any thread; the engine's load never waits or allocates.
+    void loadProgram(uint32_t index) override { engine_.loadProgram(index); }
 
     float getParameterValue(uint32_t index) const override { return engine_.parameterValue(index); }
     void setParameterValue(uint32_t index, float value) override { engine_.setParameterValue(index, value); }

@@ -5,7 +5,9 @@
 #  2. the Windows module, cross-built with mingw-w64 and tested under Wine;
 #  3. the C++ tests under AddressSanitizer + UndefinedBehaviorSanitizer, the
 #     hand-over stress test under ThreadSanitizer;
-#  4. every fuzz target for a bounded time (ROTANOVA_FUZZ_SECONDS, 60 by default).
+#  4. the release files packed from those build folders (tools/package.sh) and checked:
+#     archive contents, the .deb unpacked and loaded, lintian, install.sh;
+#  5. every fuzz target for a bounded time (ROTANOVA_FUZZ_SECONDS, 60 by default).
 # Every stage runs; the script fails at the end if any stage failed.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +25,7 @@ stage "build" "$top/tools/build.sh" || true
 if [ ${#failed[@]} -eq 0 ]; then
     stage "tests" ctest --test-dir build --output-on-failure -j 2
     stage "windows" env ROTANOVA_LINUX_RENDER="$top/build/bin/rotanova-render" "$top/tools/windows/build-and-test.sh"
+    stage "packages" "$top/tests/packaging/check-packages.sh" "$top/build" "$top/build-windows"
 fi
 stage "sanitizers" "$top/tools/reliability/run-sanitizers.sh"
 stage "fuzzers" "$top/tools/reliability/run-fuzzers.sh" "${ROTANOVA_FUZZ_SECONDS:-60}"

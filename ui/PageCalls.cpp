@@ -37,6 +37,11 @@ const std::vector<std::string>& pageBridgeScripts()
     return scripts;
 }
 
+std::string platformScript(const char* platformName)
+{
+    return "window.rotanovaPlatform = '" + escapeScriptString(platformName) + "';";
+}
+
 std::string escapeScriptString(const std::string& text)
 {
     std::string escaped;

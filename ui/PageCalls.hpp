@@ -17,6 +17,10 @@ const std::vector<std::string>& pageBridgeScripts();
 std::string escapeScriptString(const std::string& text);
 
 // Numbers are written as "%u" and "%f" would in the "C" locale, whatever the host's locale.
+// Run at document start after the bridge: tells the page which system it runs on
+// (window.rotanovaPlatform), before any of its own script runs.
+std::string platformScript(const char* platformName);
+
 std::string parameterChangedCall(std::uint32_t index, float value);
 std::string stateChangedCall(const std::string& key, const std::string& value);
 std::string sampleRateChangedCall(double rate);

@@ -102,6 +102,7 @@ void PluginWebWindow::openWebView()
     options.height = getHeight();
     options.scaleFactor = getScaleFactor() > 0.0 ? getScaleFactor() : 1.0;
     options.initialScripts = rotanova::pageBridgeScripts();
+    options.initialScripts.push_back(rotanova::platformScript(rotanova::platform::name()));
     options.url = pageUrl_;
     options.onMessage = [this](const std::string& text) { takePageMessage(text); };
     webView_ = rotanova::createWebView(options);

@@ -3,6 +3,7 @@
 #include "Base64.hpp"
 #include "ClipExport.hpp"
 #include "EditorPage.hpp"
+#include "FactoryPrograms.hpp"
 #include "platform/Platform.hpp"
 #include "webview/WebView.hpp"
 
@@ -12,6 +13,19 @@ namespace {
 
 // The plug-in's parameters: swing, channel, playhead, running and six for each of 16 rings.
 constexpr uint32_t kParameterCount = 100;
+constexpr uint32_t kPlayheadParameter = 2;
+constexpr uint32_t kRunningParameter = 3;
+
+// The factory program whose "ui" state this is, if any.
+const rotanova::FactoryProgram* programWithUiState(const std::string& value, uint32_t& index)
+{
+    for (index = 0; index < rotanova::factoryProgramCount(); ++index) {
+        const rotanova::FactoryProgram* program = rotanova::factoryProgram(index);
+        if (value == program->uiState)
+            return program;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -25,8 +39,38 @@ void RotanovaUI::stateChanged(const char* key, const char* value)
     if (key == nullptr || std::string(key) != "ui")
         return;
     heldUiState = value != nullptr ? value : "";
-    if (isPageReady())
-        callPageStateChanged("ui", heldUiState);
+    if (!isPageReady())
+        return;
+    // A host that applies a factory preset (LV2) hands over its states and parameters in
+    // no set order. The page takes the host's parameter values over its own settings, so it
+    // gets the program's values first: old ones would be laid on the preset's rings.
+    uint32_t program = 0;
+    if (programWithUiState(heldUiState, program) != nullptr)
+        showProgramValues(program);
+    callPageStateChanged("ui", heldUiState);
+}
+
+// The host loaded a factory program into the plug-in: the page shows it as if the user had
+// chosen the preset there. While the page starts, the states and parameters the framework
+// sends next already hold the program.
+void RotanovaUI::programLoaded(uint32_t index)
+{
+    const rotanova::FactoryProgram* program = rotanova::factoryProgram(index);
+    if (program == nullptr || !isPageReady())
+        return;
+    heldUiState = program->uiState;
+    showProgramValues(index);
+    callPageStateChanged("ui", heldUiState);
+}
+
+// The framework does not pass a program's parameter values on to the editor.
+void RotanovaUI::showProgramValues(uint32_t index)
+{
+    const rotanova::FactoryProgram* program = rotanova::factoryProgram(index);
+    for (uint32_t parameter = 0; program != nullptr && parameter < kParameterCount; ++parameter) {
+        if (parameter != kPlayheadParameter && parameter != kRunningParameter)
+            parameterChanged(parameter, program->parameterValues[parameter]);
+    }
 }
 
 void RotanovaUI::pageStarted()

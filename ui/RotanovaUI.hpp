@@ -14,10 +14,13 @@ public:
 
 protected:
     void stateChanged(const char* key, const char* value) override;
+    void programLoaded(uint32_t index) override;
     void handlePluginMessage(const std::string& text) override;
     void pageStarted() override;
 
 private:
+    void showProgramValues(uint32_t index);
+
     std::string heldUiState;
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RotanovaUI)

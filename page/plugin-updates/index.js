@@ -1,10 +1,13 @@
 // The version button of every action bar, and the dialog that offers updates and older versions.
+import { downloadFor } from "./downloads.js";
 import { formatReleaseDate, isNewer, loadVersions } from "./versions.js";
 import "./plugin-updates.css";
 
 export { isNewer, formatReleaseDate, productEntry, loadVersions } from "./versions.js";
+export { downloadFor } from "./downloads.js";
 
-export function createVersionButtons({ kit, doc, displayName, version, productId, site, fetchFn }) {
+// `platform()` names the system the plug-in runs on (see downloads.js).
+export function createVersionButtons({ kit, doc, displayName, version, productId, site, fetchFn, platform = () => undefined }) {
   const buttons = [];
   let entry = null;
   const pageUrl = () => new URL(`plugins/${productId}/`, site).href;
@@ -91,13 +94,9 @@ export function createVersionButtons({ kit, doc, displayName, version, productId
       kit.showToast("Pick a version first.");
       return;
     }
-    const file = `${entry.name}-${choice}-Windows.zip`;
-    kit.openLink(new URL(`plugins/${productId}/download/versions/${file}`, site).href);
-    await kit.askDialog({
-      title: `Installing ${displayName} ${choice}`,
-      text: `Your browser downloads ${file}. Save your project and close your DAW, unpack the zip and replace your ${entry.name}.vst3 folder with the new one (usually C:\\Program Files\\Common Files\\VST3). Then open your DAW again.`,
-      buttons: ["OK"],
-    });
+    const download = downloadFor(platform(), { displayName, listName: entry.name, productId, version: choice });
+    kit.openLink(new URL(`plugins/${productId}/download/versions/${download.file}`, site).href);
+    await kit.askDialog({ title: download.title, text: download.text, buttons: ["OK"] });
   }
 
   return {

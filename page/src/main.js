@@ -61,6 +61,7 @@ const versions = createVersionButtons({
   productId: PRODUCT_ID,
   site: MAKER_SITE,
   fetchFn: (...args) => fetch(...args),
+  platform: () => window.rotanovaPlatform,
 });
 kit.onActionBar(versions.attach);
 

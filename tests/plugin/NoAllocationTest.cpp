@@ -3,6 +3,8 @@
 // on the audio thread over thousands of run calls with busy settings, documents and
 // parameters handed over from another thread, previews and window notes.
 
+#include "FactoryProgramStates.hpp"
+#include "FactoryPrograms.hpp"
 #include "RealtimeTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -222,6 +224,25 @@ TEST(AudioThread, RunNeverAllocates)
     EXPECT_EQ(allocations, 0u);
     EXPECT_GT(written, 100000u);
     EXPECT_GT(handed.load(), 10);
+}
+
+// Hosts may load programs on the audio thread (a program change in the MIDI of the
+// standalone, a host's program list): the load copies a ready setting.
+TEST(AudioThread, LoadingProgramsNeverAllocates)
+{
+    prepareFactoryProgramStates();
+    auto engine = std::make_unique<RotanovaEngine>();
+    engine->activate();
+    const uint64_t before = audioThreadAllocations.load();
+    countingThisThread = true;
+    for (uint32_t block = 0; block < 3 * factoryProgramCount(); ++block) {
+        engine->loadProgram(block % factoryProgramCount());
+        engine->run(
+            hostAt(block * 0.25), 48000.0, 512, static_cast<const Incoming*>(nullptr), 0u, [](const Incoming&) {},
+            [](const OutputEvent&) {});
+    }
+    countingThisThread = false;
+    EXPECT_EQ(audioThreadAllocations.load() - before, 0u);
 }
 
 } // namespace

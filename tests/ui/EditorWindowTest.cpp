@@ -42,7 +42,9 @@ TEST(EditorWindow, OpensTheEmbeddedPageWithTheBridgeScriptsInItsWindow)
     TestWebView* view = editor.view();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->options.parentWindow, editor.ui->getWindow().getNativeWindowHandle());
-    EXPECT_EQ(view->options.initialScripts, pageBridgeScripts());
+    std::vector<std::string> scripts = pageBridgeScripts();
+    scripts.push_back("window.rotanovaPlatform = 'linux';");
+    EXPECT_EQ(view->options.initialScripts, scripts);
     EXPECT_EQ(view->options.url, "data:text/html;charset=utf-8;base64,PHA+dGVzdDwvcD4=");
     EXPECT_TRUE(view->scripts.empty());
 }

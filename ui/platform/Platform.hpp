@@ -12,6 +12,10 @@
 namespace rotanova {
 namespace platform {
 
+// The system's name for the page ("linux", "windows"): it names the downloads the
+// page's version dialog offers.
+const char* name();
+
 // The per-user folder of the editor's own files (window storage), created if missing:
 // the user's configuration folder, then "Halvorn Sound", then "Rotanova".
 // Empty when the system cannot name one.

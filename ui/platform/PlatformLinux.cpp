@@ -329,6 +329,11 @@ std::string writeUniqueFile(const std::string& folder, const std::string& name, 
     return written;
 }
 
+const char* name()
+{
+    return "linux";
+}
+
 void openLink(const std::string& url)
 {
     // An argument vector and no shell: the address is never read as a command. Without

@@ -203,6 +203,11 @@ std::string writeUniqueFile(const std::string& folder, const std::string& name, 
     return utf8FromWide(writeUniqueFile(wideFromUtf8(folder), wideName, bytes));
 }
 
+const char* name()
+{
+    return "windows";
+}
+
 void openLink(const std::string& url)
 {
     // The shell opens more than web pages (programs, documents): hand it only the

@@ -96,6 +96,35 @@ describe("version button", () => {
     assert.equal(await dialog(page).count(), 0);
     await context.close();
   });
+
+  test("the download and how to install it follow the system the native side names", async () => {
+    const cases = [
+      {
+        platform: "linux",
+        file: "Rotanova-0.2.10-Linux-x86_64.tar.gz",
+        text: "Your browser downloads Rotanova-0.2.10-Linux-x86_64.tar.gz. Save your project and close your DAW, unpack the archive and run its install.sh (or install the Debian package rotanova_0.2.10_amd64.deb instead). Then open your DAW again.",
+      },
+      {
+        platform: "windows",
+        file: "Rotanova-0.2.10-Windows.zip",
+        text: "Your browser downloads Rotanova-0.2.10-Windows.zip. Save your project and close your DAW, unpack the zip and replace your Rotanova.vst3 folder with the new one (usually C:\\Program Files\\Common Files\\VST3). Then open your DAW again.",
+      },
+      { platform: null, file: "Rotanova-0.2.10-Windows.zip" },
+    ];
+    for (const c of cases) {
+      const initScripts = c.platform ? [`window.rotanovaPlatform = '${c.platform}';`] : [];
+      const { page, context } = await openReadyPage(browser, {
+        versions: list({ version: "0.2.10", date: "2026-11-02", note: "Steadier playhead" }),
+        initScripts,
+      });
+      await page.locator(".pu-version").click();
+      await dialog(page).getByRole("button", { name: "Download" }).click();
+      assert.deepEqual(await opens(page), [`${SITE}plugins/rotanova/download/versions/${c.file}`], String(c.platform));
+      assert.equal(await dialog(page).locator("h2").innerText(), "Installing Rotanova 0.2.10");
+      if (c.text) assert.equal(await dialog(page).locator("p").innerText(), c.text, c.platform);
+      await context.close();
+    }
+  });
 });
 
 // Chromium's British short name of September.

@@ -20,6 +20,7 @@ public:
     size_t timers() const override { return plugin_->timers().size(); }
     void runHostLoopOnce() override;
     void automate(uint32_t index, float value) override;
+    bool loadProgram(uint32_t index) override { return plugin_->loadProgram(index); }
     std::string savedWindowSettings() override;
     void close() override;
 

@@ -1,13 +1,18 @@
 // The built CLAP module in a CLAP host of our own: descriptor, ports,
-// parameters, and the shared playback cases.
+// parameters, presets, and the shared playback cases.
 
+#include "Base64.hpp"
 #include "ClapPlugin.hpp"
+#include "DpfStateBlob.hpp"
+#include "EngineDocument.hpp"
+#include "FactoryPrograms.hpp"
 #include "HostPlaybackCases.hpp"
 #include "ParameterNames.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace rotanova::hosts {
 namespace {
@@ -64,6 +69,67 @@ TEST(ClapIdentity, AnInstanceCarriesTheFactoryDescriptor)
     EXPECT_EQ(d.id, "sound.halvorn.rotanova");
     EXPECT_EQ(d.version, "0.2.1");
     EXPECT_EQ(d.url, "https://halvorn-sound.example/");
+}
+
+// A host's preset browser indexes the presets inside the plug-in and loads them by key.
+TEST(ClapPresets, DiscoveryListsEveryFactoryProgramInsideThePlugin)
+{
+    std::shared_ptr<ClapModule> module = sharedModule();
+    ASSERT_NE(module, nullptr);
+    std::vector<std::string> locations;
+    std::string error;
+    const std::vector<ClapPresetEntry> presets = module->presets(locations, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(locations, std::vector<std::string>{"Rotanova|1|(null)"}) << "one location: inside the plug-in";
+    ASSERT_EQ(presets.size(), factoryProgramCount());
+    for (uint32_t i = 0; i < presets.size(); ++i) {
+        const FactoryProgram& program = *factoryProgram(i);
+        SCOPED_TRACE(program.name);
+        EXPECT_EQ(presets[i].name, program.name);
+        EXPECT_EQ(presets[i].loadKey, std::to_string(i));
+        EXPECT_EQ(presets[i].pluginIds, std::vector<std::string>{"clap:sound.halvorn.rotanova"});
+        EXPECT_EQ(presets[i].flags, 1u) << "factory content";
+        EXPECT_EQ(presets[i].creators, std::vector<std::string>{"Halvorn Sound"});
+        std::vector<std::string> features{program.kind};
+        if (program.group[0] != '\0')
+            features.push_back(program.group);
+        EXPECT_EQ(presets[i].features, features);
+    }
+}
+
+TEST(ClapPresets, LoadingAPresetSetsBothStatesAsTheProgramHasThem)
+{
+    auto plugin = createClapPlugin();
+    ASSERT_NE(plugin, nullptr);
+    plugin->activate(48000.0, 512);
+    const uint32_t last = factoryProgramCount() - 1;
+    ASSERT_TRUE(plugin->loadPreset(1, nullptr, std::to_string(last).c_str()));
+    const DpfStateContents saved = readDpfStateBlob(plugin->saveState());
+    auto state = std::make_unique<EngineState>();
+    ASSERT_TRUE(parseEngineDocument(factoryProgram(last)->engineDocument, *state));
+    EXPECT_EQ(base64Decode(saved.states.at("engine").c_str()), writeEngineDocument(*state));
+    EXPECT_EQ(saved.states.at("ui"), factoryProgram(last)->uiState);
+    EXPECT_EQ(saved.parameters.at("ring1_hits"), std::to_string(static_cast<int>(factoryProgram(last)->parameterValues[4])));
+}
+
+TEST(ClapPresets, UnknownLocationsAndKeysLoadNothing)
+{
+    auto plugin = createClapPlugin();
+    ASSERT_NE(plugin, nullptr);
+    plugin->activate(48000.0, 512);
+    const std::string before = plugin->saveState();
+    const std::string pastTheEnd = std::to_string(factoryProgramCount());
+    struct Case {
+        uint32_t kind;
+        const char* location;
+        const char* key;
+    };
+    const Case cases[] = {{1, nullptr, pastTheEnd.c_str()}, {1, nullptr, "x"}, {1, nullptr, ""}, {1, nullptr, nullptr},
+                          {1, nullptr, "1x"}, {1, nullptr, "-1"}, {0, "/tmp/preset", "1"}, {1, "somewhere", "1"}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(plugin->loadPreset(c.kind, c.location, c.key)) << (c.key != nullptr ? c.key : "(null)");
+    }
+    EXPECT_EQ(plugin->saveState(), before);
 }
 
 TEST(ClapIdentity, ModuleExportsOneEntry)

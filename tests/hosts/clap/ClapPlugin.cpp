@@ -77,6 +77,105 @@ ClapDescriptor describe(const clap_plugin_descriptor_t* d)
 }
 } // namespace
 
+namespace {
+
+struct PresetIndexing {
+    std::vector<std::string> locations;
+    std::vector<ClapPresetEntry> presets;
+    std::string errors;
+};
+
+PresetIndexing& indexingOf(const clap_preset_discovery_indexer_t* indexer)
+{
+    return *static_cast<PresetIndexing*>(indexer->indexer_data);
+}
+
+PresetIndexing& indexingOf(const clap_preset_discovery_metadata_receiver_t* receiver)
+{
+    return *static_cast<PresetIndexing*>(receiver->receiver_data);
+}
+
+ClapPresetEntry* currentPreset(const clap_preset_discovery_metadata_receiver_t* receiver)
+{
+    PresetIndexing& indexing = indexingOf(receiver);
+    if (indexing.presets.empty()) {
+        indexing.errors += "metadata before begin_preset; ";
+        return nullptr;
+    }
+    return &indexing.presets.back();
+}
+
+const clap_preset_discovery_metadata_receiver_t presetReceiver = {
+    nullptr,
+    [](const clap_preset_discovery_metadata_receiver_t* r, int32_t, const char* message) {
+        indexingOf(r).errors += std::string(message != nullptr ? message : "?") + "; ";
+    },
+    [](const clap_preset_discovery_metadata_receiver_t* r, const char* name, const char* key) {
+        indexingOf(r).presets.push_back({name != nullptr ? name : "", key != nullptr ? key : "", {}, 0, {}, {}});
+        return true;
+    },
+    [](const clap_preset_discovery_metadata_receiver_t* r, const clap_universal_plugin_id_t* id) {
+        if (ClapPresetEntry* p = currentPreset(r))
+            p->pluginIds.push_back(std::string(id->abi) + ":" + id->id);
+    },
+    [](const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+    [](const clap_preset_discovery_metadata_receiver_t* r, uint32_t flags) {
+        if (ClapPresetEntry* p = currentPreset(r))
+            p->flags = flags;
+    },
+    [](const clap_preset_discovery_metadata_receiver_t* r, const char* creator) {
+        if (ClapPresetEntry* p = currentPreset(r))
+            p->creators.push_back(creator);
+    },
+    [](const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+    [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp_t, clap_timestamp_t) {},
+    [](const clap_preset_discovery_metadata_receiver_t* r, const char* feature) {
+        if (ClapPresetEntry* p = currentPreset(r))
+            p->features.push_back(feature);
+    },
+    [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {},
+};
+
+} // namespace
+
+std::vector<ClapPresetEntry> ClapModule::presets(std::vector<std::string>& locations, std::string& error) const
+{
+    const auto* factory = static_cast<const clap_preset_discovery_factory_t*>(
+        entry_->get_factory(kClapPresetDiscoveryFactoryId));
+    if (factory == nullptr) {
+        error = "the module has no preset discovery factory";
+        return {};
+    }
+    PresetIndexing indexing;
+    clap_preset_discovery_indexer_t indexer = {CLAP_VERSION, "Rotanova test host", "", "", "", &indexing,
+        [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*) { return true; },
+        [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* location) {
+            indexingOf(i).locations.push_back(std::string(location->name) + "|" + std::to_string(location->kind) + "|"
+                                              + (location->location != nullptr ? location->location : "(null)"));
+            return true;
+        },
+        [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*) { return true; },
+        [](const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; }};
+    for (uint32_t i = 0, n = factory->count(factory); i < n; ++i) {
+        const clap_preset_discovery_provider_descriptor_t* descriptor = factory->get_descriptor(factory, i);
+        const clap_preset_discovery_provider_t* provider = descriptor != nullptr
+            ? factory->create(factory, &indexer, descriptor->id) : nullptr;
+        if (provider == nullptr || !provider->init(provider)) {
+            error = "a preset provider could not be made";
+            return {};
+        }
+        clap_preset_discovery_metadata_receiver_t receiver = presetReceiver;
+        receiver.receiver_data = &indexing;
+        if (!provider->get_metadata(provider, kClapPresetLocationPlugin, nullptr, &receiver))
+            error = "the provider read no metadata from the plug-in location";
+        provider->destroy(provider);
+    }
+    locations = indexing.locations;
+    if (!indexing.errors.empty())
+        error += indexing.errors;
+    return indexing.presets;
+}
+
 std::vector<ClapDescriptor> ClapModule::descriptors() const
 {
     std::vector<ClapDescriptor> result;
@@ -392,6 +491,17 @@ std::string ClapPlugin::saveState()
     if (state == nullptr || !state->save(plugin_, &out))
         return {};
     return stream.bytes;
+}
+
+bool ClapPlugin::loadProgram(uint32_t index)
+{
+    return loadPreset(kClapPresetLocationPlugin, nullptr, std::to_string(index).c_str());
+}
+
+bool ClapPlugin::loadPreset(uint32_t locationKind, const char* location, const char* loadKey)
+{
+    const auto* load = extension<clap_plugin_preset_load_t>(kClapExtPresetLoad);
+    return load != nullptr && load->from_location(plugin_, locationKind, location, loadKey);
 }
 
 bool ClapPlugin::loadState(const std::string& blob)

@@ -14,6 +14,7 @@
 #include "clap/ext/state.h"
 #include "clap/ext/timer-support.h"
 #include "clap/plugin-factory.h"
+#include "ClapPresetInterfaces.hpp"
 
 #include <functional>
 #include <map>
@@ -22,6 +23,16 @@
 #include <vector>
 
 namespace rotanova::hosts {
+
+// One preset as the module's preset discovery factory describes it.
+struct ClapPresetEntry {
+    std::string name;
+    std::string loadKey;
+    std::vector<std::string> pluginIds; // "abi:id"
+    uint32_t flags = 0;
+    std::vector<std::string> creators;
+    std::vector<std::string> features;
+};
 
 struct ClapDescriptor {
     std::string id;
@@ -40,6 +51,9 @@ public:
 
     const clap_plugin_factory_t* factory() const { return factory_; }
     std::vector<ClapDescriptor> descriptors() const;
+    // As a host's preset indexer reads them: every provider of the preset discovery factory,
+    // its declared locations and the presets in them. `locations` gets "name|kind|location".
+    std::vector<ClapPresetEntry> presets(std::vector<std::string>& locations, std::string& error) const;
     void* symbol(const char* name) const { return library_.symbol(name); }
 
 private:
@@ -71,6 +85,9 @@ public:
 
     void activate(double sampleRate, uint32_t maxBlock) override;
     bool loadEngineDocument(const std::string& documentText) override;
+    // Through the preset-load extension, with the index as load key (the discovery's).
+    bool loadProgram(uint32_t index) override;
+    bool loadPreset(uint32_t locationKind, const char* location, const char* loadKey);
     void setParameter(uint32_t index, float value) override;
     void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) override;
     float outputParameter(uint32_t index) const override;

@@ -2,12 +2,15 @@
 
 #include "DpfStateBlob.hpp"
 #include "EventComparison.hpp"
+#include "FactoryPrograms.hpp"
 #include "Playback.hpp"
 #include "RenderReference.hpp"
 #include "SoundingNotes.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 
 namespace rotanova::hosts {
 
@@ -120,6 +123,52 @@ TEST_P(HostPlayback, DocumentsPlayAsRendered)
         const std::string difference = compareEvents(std::string(GetParam().name) + ", " + document, expected,
                                                      playback.events(),
                                                      frameTolerance(request.settings, playback.elapsedFrames()));
+        EXPECT_TRUE(difference.empty()) << difference;
+    }
+}
+
+// Factory programs without random choices: the default song, the first and the last preset
+// of the library, and one more drum and one more melodic preset.
+const char* const kProgramCases[] = {"Default", "Four on the Floor", "Breakbeat", "Charleston", "Hook"};
+
+uint32_t programIndex(const char* name)
+{
+    for (uint32_t i = 0; i < factoryProgramCount(); ++i)
+        if (std::strcmp(factoryProgram(i)->name, name) == 0)
+            return i;
+    return factoryProgramCount();
+}
+
+TEST_P(HostPlayback, FactoryProgramsPlayWhatThePageWritesForThePreset)
+{
+    ASSERT_EQ(std::strcmp(factoryProgram(factoryProgramCount() - 1)->name, "Hook"), 0)
+        << "the last program is the library's last preset";
+    for (const char* name : kProgramCases) {
+        SCOPED_TRACE(std::string("program \"") + name + "\"");
+        const uint32_t index = programIndex(name);
+        ASSERT_LT(index, factoryProgramCount()) << "no factory program is named " << name;
+        const std::string path = scratchDirectory() + "/" + GetParam().name + "-program-" + std::to_string(index) + ".txt";
+        std::ofstream(path, std::ios::binary) << factoryProgram(index)->engineDocument;
+
+        auto plugin = activatedPlugin();
+        ASSERT_NE(plugin, nullptr);
+        // Something else plays first, so the program has to replace it.
+        ASSERT_TRUE(plugin->loadEngineDocument(readTextFile(fixtureDocumentPath("busy-rings.txt"))));
+        ASSERT_TRUE(plugin->loadProgram(index)) << GetParam().name << " host could not load program " << index;
+
+        RenderRequest request;
+        request.documentPath = path;
+        request.settings.block = 512;
+        request.settings.bars = 4.0;
+        Playback playback(*plugin, request.settings);
+        playback.play(framesOf(request.settings, request.settings.bars));
+        playback.stop();
+
+        const std::vector<MidiEventLine> expected = rendered(request);
+        ASSERT_FALSE(expected.empty()) << "rotanova-render played nothing for program " << name;
+        const std::string difference
+            = compareEvents(std::string(GetParam().name) + ", program " + name, expected, playback.events(),
+                            frameTolerance(request.settings, playback.elapsedFrames()));
         EXPECT_TRUE(difference.empty()) << difference;
     }
 }

@@ -50,6 +50,11 @@ public:
     // The last value of an output parameter that reached the host (Playhead, Running).
     virtual float outputParameter(uint32_t index) const = 0;
 
+    // Loads factory program `index` the way this format's hosts do (VST3: the program
+    // parameter on the edit controller; CLAP: the preset-load extension; LV2: the
+    // preset lilv finds in the bundle). Returns false when the host call failed.
+    virtual bool loadProgram(uint32_t index) = 0;
+
     // The whole saved state as the host stores it in a project, and loading it back.
     virtual std::string saveState() = 0;
     virtual bool loadState(const std::string& blob) = 0;

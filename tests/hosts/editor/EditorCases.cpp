@@ -1,10 +1,13 @@
 // The editor opened the way a Linux host opens it: attached to a host window on an X
 // server and driven by the host's event loop. The page must come up in the real web view
 // helper, greet the plug-in, hear host automation, hand its window settings to the
-// processor (so the project keeps them), and the helper must quit when the host closes
-// the editor.
+// processor (so the project keeps them), show a program the host loads, and the helper
+// must quit when the host closes the editor.
 
 #include "EditorCases.hpp"
+
+#include "Base64.hpp"
+#include "FactoryPrograms.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -314,6 +317,27 @@ TEST_P(EditorInHost, TheWebViewFillsTheAreaTheHostGivesWhateverItAnswersASizeReq
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         editor_->close();
     }
+}
+
+// A factory program the host loads while the editor is open reaches the page, which then
+// holds exactly the program: it sends the plug-in the program's own engine document.
+TEST_P(EditorInHost, AProgramTheHostLoadsShowsInTheOpenPage)
+{
+    std::string error;
+    ASSERT_TRUE(editor_->open(window_, error)) << error;
+    ASSERT_TRUE(runUntil([&] { return traceHas("stateChanged('windowStart','MQ==')"); }))
+        << "the page did not start; helper trace:\n" << trace();
+
+    const uint32_t hook = factoryProgramCount() - 1; // a melodic preset: far from the default song
+    ASSERT_TRUE(editor_->loadProgram(hook)) << "the host could not load program " << hook;
+    const std::string settings = "stateChanged('ui','" + std::string(factoryProgram(hook)->uiState).substr(0, 60);
+    EXPECT_TRUE(runUntil([&] { return traceHas(settings); })) << "the program's settings did not reach the page";
+    const std::string engine = "message setstate engine " + base64Encode(factoryProgram(hook)->engineDocument) + "\n";
+    EXPECT_TRUE(runUntil([&] { return traceHas(engine); }))
+        << "the page did not take the program over; helper trace:\n" << trace();
+
+    editor_->close();
+    EXPECT_TRUE(runUntil([] { return runningHelpers() == 0; })) << "the web view helper outlived the editor";
 }
 
 } // namespace rotanova::hosts

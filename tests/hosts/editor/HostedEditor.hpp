@@ -57,6 +57,10 @@ public:
     // host passes it on to the editor the way the format does.
     virtual void automate(uint32_t index, float value) = 0;
 
+    // The host loads a factory program (HostedPlugin::loadProgram) and shows the editor
+    // what changed the way the format does. Returns false when the host call failed.
+    virtual bool loadProgram(uint32_t index) = 0;
+
     // The window settings the plug-in would save into the project now (its "ui" state).
     virtual std::string savedWindowSettings() = 0;
 

@@ -135,11 +135,33 @@ void Lv2Editor::runHostLoopOnce()
         XResizeWindow(display, reinterpret_cast<Window>(widget_), area->width, area->height);
         XFlush(display);
     }
-    // The host keeps running the plug-in, which takes the UI's writes from its event input.
+    // The host keeps running the plug-in, which takes the UI's writes from its event input,
+    // and shows the UI what the plug-in writes to its event output.
     BlockTransport stopped;
     stopped.playing = false;
     std::vector<MidiEventLine> events;
     plugin_->process(stopped, events);
+    for (const std::vector<uint8_t>& atom : plugin_->takeOutputAtoms())
+        if (handle_ != nullptr && descriptor_->port_event != nullptr)
+            descriptor_->port_event(handle_, plugin_->eventsOutputPort(), static_cast<uint32_t>(atom.size()),
+                                    eventTransfer_, atom.data());
+}
+
+// As an LV2 host applies a preset: the plug-in gets the preset's ports and state, and the
+// UI the new port values; the state reaches the UI from the plug-in's event output.
+bool Lv2Editor::loadProgram(uint32_t index)
+{
+    if (!plugin_->loadProgram(index))
+        return false;
+    for (uint32_t parameter = 0; parameter < 100; ++parameter) {
+        if (parameter == kPlayheadParameter || parameter == kRunningParameter)
+            continue;
+        const uint32_t port = plugin_->portOfParameter(parameter);
+        const float value = plugin_->controlPortValue(port);
+        if (handle_ != nullptr && descriptor_->port_event != nullptr)
+            descriptor_->port_event(handle_, port, sizeof(float), 0, &value);
+    }
+    return true;
 }
 
 void Lv2Editor::automate(uint32_t index, float value)

@@ -28,6 +28,7 @@ public:
     size_t timers() const override { return idle_ != nullptr ? 1 : 0; }
     void runHostLoopOnce() override;
     void automate(uint32_t index, float value) override;
+    bool loadProgram(uint32_t index) override;
     std::string savedWindowSettings() override;
     void close() override;
 

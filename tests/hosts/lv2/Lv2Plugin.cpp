@@ -9,10 +9,12 @@
 #include <lv2/midi/midi.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/resize-port/resize-port.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -277,6 +279,48 @@ bool Lv2Plugin::loadEngineDocument(const std::string& documentText)
         == LV2_STATE_SUCCESS;
 }
 
+std::map<std::string, std::string> Lv2Plugin::presets() const
+{
+    std::map<std::string, std::string> result;
+    if (plugin_ == nullptr)
+        return result;
+    LilvNode* presetClass = lilv_new_uri(world_, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri(world_, LILV_NS_RDFS "label");
+    LilvNodes* related = lilv_plugin_get_related(plugin_, presetClass);
+    LILV_FOREACH (nodes, i, related) {
+        const LilvNode* preset = lilv_nodes_get(related, i);
+        lilv_world_load_resource(world_, preset);
+        LilvNodes* labels = lilv_world_find_nodes(world_, preset, label, nullptr);
+        result[lilv_node_as_uri(preset)] = labels != nullptr && lilv_nodes_size(labels) > 0
+            ? lilv_node_as_string(lilv_nodes_get_first(labels)) : "";
+        lilv_nodes_free(labels);
+    }
+    lilv_nodes_free(related);
+    lilv_node_free(label);
+    lilv_node_free(presetClass);
+    return result;
+}
+
+// As an LV2 host applies a preset: lilv reads it from the bundle, sets the control
+// ports it holds and restores its state through the plug-in's state interface.
+bool Lv2Plugin::loadProgram(uint32_t index)
+{
+    if (instance_ == nullptr)
+        return false;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "#preset%03u", index + 1);
+    const std::string uri = this->uri() + suffix;
+    LilvNode* preset = lilv_new_uri(world_, uri.c_str());
+    lilv_world_load_resource(world_, preset);
+    LilvState* state = lilv_state_new_from_world(world_, &mapFeature_, preset);
+    lilv_node_free(preset);
+    if (state == nullptr)
+        return false;
+    lilv_state_restore(state, instance_, Lv2HostCallbacks::setPortValue, this, 0, features_.data());
+    lilv_state_free(state);
+    return true;
+}
+
 void Lv2Plugin::setParameter(uint32_t index, float value)
 {
     controls_[portOfParameter_.at(index)] = value;
@@ -352,7 +396,12 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
 
     const LV2_URID midiEvent = map(LV2_MIDI__MidiEvent);
     LV2_ATOM_SEQUENCE_FOREACH (out, event) {
-        if (event->body.type != midiEvent || event->body.size < 1)
+        if (event->body.type != midiEvent) {
+            const auto* atom = reinterpret_cast<const uint8_t*>(&event->body);
+            outputAtoms_.emplace_back(atom, atom + lv2_atom_total_size(&event->body));
+            continue;
+        }
+        if (event->body.size < 1)
             continue;
         const auto* bytes = reinterpret_cast<const uint8_t*>(event + 1);
         MidiEventLine line;
@@ -362,6 +411,13 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
         line.data2 = event->body.size > 2 ? bytes[2] : 0;
         events.push_back(line);
     }
+}
+
+std::vector<std::vector<uint8_t>> Lv2Plugin::takeOutputAtoms()
+{
+    std::vector<std::vector<uint8_t>> atoms;
+    atoms.swap(outputAtoms_);
+    return atoms;
 }
 
 void Lv2Plugin::runWorker()

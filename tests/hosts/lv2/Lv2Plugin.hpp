@@ -52,6 +52,9 @@ public:
 
     void activate(double sampleRate, uint32_t maxBlock) override;
     bool loadEngineDocument(const std::string& documentText) override;
+    bool loadProgram(uint32_t index) override;
+    // The presets of the plug-in lilv finds in its bundle: label by preset URI.
+    std::map<std::string, std::string> presets() const;
     void setParameter(uint32_t index, float value) override;
     void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) override;
     float outputParameter(uint32_t index) const override;
@@ -78,6 +81,11 @@ public:
     {
         return instance_ != nullptr ? lilv_instance_get_extension_data(instance_, uri) : nullptr;
     }
+    // What a host shows the plug-in's UI: the atoms other than MIDI that the last blocks
+    // wrote to the event output (taken once), that output's port, and a control port's value.
+    std::vector<std::vector<uint8_t>> takeOutputAtoms();
+    uint32_t eventsOutputPort() const { return eventsOutPort_; }
+    float controlPortValue(uint32_t port) const { return port < controls_.size() ? controls_[port] : 0.0f; }
     // The state values the plug-in saves, by key URI, read through its state interface.
     std::map<std::string, std::string> savedStates();
 
@@ -113,6 +121,7 @@ private:
     std::vector<uint64_t> eventsIn_, eventsOut_; // atom sequences, 8-byte aligned
     std::vector<uint32_t> eventsLeftOut_;
     uint32_t eventsInPort_ = 0, eventsOutPort_ = 0;
+    std::vector<std::vector<uint8_t>> outputAtoms_;
     std::vector<std::vector<uint8_t>> pendingEvents_; // whole atoms for the event input
     friend struct Lv2HostCallbacks;
 };

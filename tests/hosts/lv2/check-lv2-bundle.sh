@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks an LV2 bundle with the LV2 tools of Debian: lv2_validate (lv2-dev, with
 # sordi) against the LV2 vocabularies Debian installs, and lv2info (lilv-utils), which
-# must list its ports. Usage: check-lv2-bundle.sh BUNDLE MOD_VOCABULARY_TTL
+# must list its ports. Usage: check-lv2-bundle.sh BUNDLE VOCABULARY_TTL...
+# (the vocabularies the framework uses that Debian does not describe).
 set -uo pipefail
 
-bundle=${1:?usage: check-lv2-bundle.sh BUNDLE MOD_VOCABULARY_TTL}
-vocabulary=${2:?usage: check-lv2-bundle.sh BUNDLE MOD_VOCABULARY_TTL}
+bundle=${1:?usage: check-lv2-bundle.sh BUNDLE VOCABULARY_TTL...}
+vocabulary=("${@:2}")
 for tool in lv2_validate sord_validate lv2info; do
     if ! command -v "$tool" >/dev/null; then
         echo "FAIL: $tool is not installed (Debian packages lv2-dev, sordi, lilv-utils)"
@@ -13,7 +14,7 @@ for tool in lv2_validate sord_validate lv2info; do
     fi
 done
 
-validation=$(lv2_validate "$vocabulary" "$bundle"/*.ttl 2>&1)
+validation=$(lv2_validate "${vocabulary[@]}" "$bundle"/*.ttl 2>&1)
 if [ $? -ne 0 ] || grep -q '^error:' <<<"$validation"; then
     echo "FAIL: lv2_validate found errors in $bundle:"
     echo "$validation"

@@ -56,8 +56,19 @@ bool Vst3Editor::open(unsigned long x11Parent, std::string& error)
 
 void Vst3Editor::automate(uint32_t index, float value)
 {
+    // The host plays automation to the processor in its next block and shows it to the edit
+    // controller. Rotanova's component is its own edit controller, which passes a value on
+    // to the editor once its processor has it.
+    if (!processing_) {
+        plugin_->activate(48000.0, 512);
+        processing_ = true;
+    }
     plugin_->setParameter(index, value);
     plugin_->setControllerParameter(index, value);
+    BlockTransport stopped;
+    stopped.playing = false;
+    std::vector<MidiEventLine> events;
+    plugin_->process(stopped, events);
 }
 
 std::string Vst3Editor::savedWindowSettings()

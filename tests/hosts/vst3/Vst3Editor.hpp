@@ -21,6 +21,7 @@ public:
     size_t timers() const override { return runLoop_.timers(); }
     void runHostLoopOnce() override;
     void automate(uint32_t index, float value) override;
+    bool loadProgram(uint32_t index) override { return plugin_->loadProgram(index); }
     std::string savedWindowSettings() override;
     void close() override;
 
@@ -29,6 +30,7 @@ private:
     HostRunLoop runLoop_;
     PlugFrame frame_{runLoop_};
     v3_plugin_view** view_ = nullptr;
+    bool processing_ = false;
 };
 
 } // namespace rotanova::hosts

@@ -5,6 +5,7 @@
 #include "DpfStateBlob.hpp"
 #include "HostPlaybackCases.hpp"
 #include "ParameterNames.hpp"
+#include "FactoryPrograms.hpp"
 #include "Vst3Plugin.hpp"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,17 @@ TEST(Vst3Identity, ControllerListsEveryParameterWithItsDefault)
         EXPECT_NEAR(plugin->plainValue(e.index, info->defaultNormalised), e.plainDefault, 1e-4) << "default";
         EXPECT_EQ((info->flags & V3_PARAM_READ_ONLY) != 0, e.readOnly) << "read-only flag";
     }
+}
+
+// Hosts show the program-change parameter as the plug-in's program list.
+TEST(Vst3Programs, ProgramListNamesEveryFactoryProgramInOrder)
+{
+    auto plugin = createVst3Plugin();
+    ASSERT_NE(plugin, nullptr);
+    std::vector<std::string> expected;
+    for (uint32_t i = 0; i < factoryProgramCount(); ++i)
+        expected.push_back(factoryProgram(i)->asciiName); // the wrapper passes on ASCII only
+    EXPECT_EQ(plugin->programNames(), expected);
 }
 
 TEST(Vst3States, SavedStateCarriesTheEngineDocument)

@@ -306,6 +306,47 @@ std::vector<Vst3ParameterInfo> Vst3Plugin::parameters() const
     return result;
 }
 
+namespace {
+
+const Vst3ParameterInfo* programParameter(const std::vector<Vst3ParameterInfo>& parameters)
+{
+    for (const Vst3ParameterInfo& p : parameters)
+        if (p.flags & V3_PARAM_PROGRAM_CHANGE)
+            return &p;
+    return nullptr;
+}
+
+} // namespace
+
+bool Vst3Plugin::loadProgram(uint32_t index)
+{
+    const std::vector<Vst3ParameterInfo> all = parameters();
+    const Vst3ParameterInfo* program = programParameter(all);
+    if (program == nullptr || program->stepCount <= 0 || index > static_cast<uint32_t>(program->stepCount))
+        return false;
+    // A host's program list sets the program-change parameter on the edit controller.
+    return v3_cpp_obj(controller_)->set_parameter_normalised(controller_, program->id,
+                                                             static_cast<double>(index) / program->stepCount)
+        == V3_OK;
+}
+
+std::vector<std::string> Vst3Plugin::programNames() const
+{
+    std::vector<std::string> names;
+    const std::vector<Vst3ParameterInfo> all = parameters();
+    const Vst3ParameterInfo* program = programParameter(all);
+    if (program == nullptr)
+        return names;
+    for (int32_t i = 0; i <= program->stepCount; ++i) {
+        v3_str_128 text{};
+        const double normalised = program->stepCount > 0 ? static_cast<double>(i) / program->stepCount : 0.0;
+        if (v3_cpp_obj(controller_)->get_parameter_string_for_value(controller_, program->id, normalised, text) != V3_OK)
+            break;
+        names.push_back(utf16ToUtf8(text, 128));
+    }
+    return names;
+}
+
 double Vst3Plugin::plainValue(uint32_t index, double normalised) const
 {
     return v3_cpp_obj(controller_)->normalised_parameter_to_plain(controller_, parameterIds_.at(index), normalised);

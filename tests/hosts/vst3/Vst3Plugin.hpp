@@ -81,6 +81,9 @@ public:
 
     void activate(double sampleRate, uint32_t maxBlock) override;
     bool loadEngineDocument(const std::string& documentText) override;
+    bool loadProgram(uint32_t index) override;
+    // The names the program-change parameter shows for its values, in order (empty: none).
+    std::vector<std::string> programNames() const;
     void setParameter(uint32_t index, float value) override;
     void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) override;
     float outputParameter(uint32_t index) const override;

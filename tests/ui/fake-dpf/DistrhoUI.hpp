@@ -62,6 +62,7 @@ public:
     // What the framework would call; public here so tests can play the host.
     virtual void parameterChanged(uint32_t index, float value) = 0;
     virtual void stateChanged(const char* key, const char* value) = 0;
+    virtual void programLoaded(uint32_t) {}
     virtual void sampleRateChanged(double newSampleRate);
     virtual void uiIdle() {}
     virtual void onResize(const ResizeEvent& event);
