@@ -124,46 +124,38 @@ HRESULT startEnvironmentCreation(const std::wstring& userDataFolder, ICoreWebVie
                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
                                  std::string& failure)
 {
-    // Found once, then kept: the library stays loaded while the process lives.
-    static CreateEnvironmentWithOptions loaderEntry = nullptr;
-    static CreateEnvironmentInternal runtimeEntry = nullptr;
-
-    if (loaderEntry == nullptr && runtimeEntry == nullptr) {
-        if (HMODULE loader = loadLoader()) {
-            loaderEntry = reinterpret_cast<CreateEnvironmentWithOptions>(
-                reinterpret_cast<void*>(GetProcAddress(loader, kCreateEnvironmentWithOptionsName)));
-            if (loaderEntry == nullptr) {
-                FreeLibrary(loader);
-                failure = "WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions";
-                return E_NOINTERFACE;
-            }
+    // Looked up afresh for every editor, so that a runtime installed while the host
+    // runs is found the next time the editor opens. A library that answers stays
+    // loaded (a loaded one is only counted once more).
+    if (HMODULE loader = loadLoader()) {
+        const auto create = reinterpret_cast<CreateEnvironmentWithOptions>(
+            reinterpret_cast<void*>(GetProcAddress(loader, kCreateEnvironmentWithOptionsName)));
+        if (create == nullptr) {
+            FreeLibrary(loader);
+            failure = "WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions";
+            return E_NOINTERFACE;
         }
-    }
-    if (loaderEntry == nullptr && runtimeEntry == nullptr) {
-        for (const RuntimeRegistration& registration : runtimeRegistrations()) {
-            const std::wstring client = runtimeClientPath(registration);
-            if (GetFileAttributesW(client.c_str()) == INVALID_FILE_ATTRIBUTES)
-                continue;
-            // Its own folder first for the libraries it needs.
-            HMODULE runtime = LoadLibraryExW(client.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-            if (runtime == nullptr)
-                continue;
-            runtimeEntry = reinterpret_cast<CreateEnvironmentInternal>(
-                reinterpret_cast<void*>(GetProcAddress(runtime, kCreateEnvironmentInternalName)));
-            if (runtimeEntry != nullptr)
-                break;
-            FreeLibrary(runtime);
-        }
-    }
-
-    if (loaderEntry != nullptr) {
-        const HRESULT result = loaderEntry(nullptr, userDataFolder.c_str(), options, handler);
+        const HRESULT result = create(nullptr, userDataFolder.c_str(), options, handler);
         if (FAILED(result))
             failure = "WebView2Loader.dll refused to create the environment";
         return result;
     }
-    if (runtimeEntry != nullptr) {
-        const HRESULT result = runtimeEntry(TRUE, kRuntimeKindEvergreen, userDataFolder.c_str(), options, handler);
+
+    for (const RuntimeRegistration& registration : runtimeRegistrations()) {
+        const std::wstring client = runtimeClientPath(registration);
+        if (GetFileAttributesW(client.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        // Its own folder first for the libraries it needs.
+        HMODULE runtime = LoadLibraryExW(client.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (runtime == nullptr)
+            continue;
+        const auto create = reinterpret_cast<CreateEnvironmentInternal>(
+            reinterpret_cast<void*>(GetProcAddress(runtime, kCreateEnvironmentInternalName)));
+        if (create == nullptr) {
+            FreeLibrary(runtime);
+            continue;
+        }
+        const HRESULT result = create(TRUE, kRuntimeKindEvergreen, userDataFolder.c_str(), options, handler);
         if (FAILED(result))
             failure = "the WebView2 runtime refused to create the environment";
         return result;
