@@ -14,12 +14,12 @@
 // declarations: the MIDL-generated WebView2.h of the SDK (the C++ declarations and the
 // C vtables, as reproduced in public code), and hand-written declarations in Rust,
 // Python (comtypes), Pascal, Go and C# projects, whose slot numbers were compared one
-// by one. They do not all agree: one public Go file gives ICoreWebView2Controller and
-// the controller's completion handler other IIDs, a C++ file another IID for the
-// environment options, one Python file another IID for the script completion handler
-// (which we do not use), and a design note labels ICoreWebView2's IID as
-// ICoreWebView2_2's; the values below are those of the generated header and of every
-// other declaration seen.
+// by one. They do not all agree: one public Go file gives ICoreWebView2Controller, the
+// controller's completion handler and the web message handler other IIDs, a C++ file
+// another IID for the environment options, a Python file another IID for the
+// ExecuteScript completion handler (which we do not use: we pass no handler), and a
+// design note labels ICoreWebView2's IID as ICoreWebView2_2's; the values below are
+// those of the generated header and of every other declaration seen.
 //
 // Conventions of all of them: stdcall (the one x64 convention), BOOL is 32 bits, the
 // enumerations are 32-bit ints, a RECT goes by value (on x64 the caller passes a copy
