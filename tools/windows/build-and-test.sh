@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x86-64 VST3 module (without its editor) and the Windows tests
-# with mingw-w64 into build-windows/, and runs the tests under Wine: the editor's
-# platform layer, the VST3 test host's cases, and the module against rotanova-render
-# built for Linux. Extra arguments go to ctest.
+# Cross-builds the Windows x86-64 VST3 module (with its WebView2 editor) and the Windows
+# tests with mingw-w64 into build-windows/, and runs the tests under Wine: the editor's
+# platform layer, the VST3 test host's cases, the module against rotanova-render built
+# for Linux, and the editor in the test host with a stand-in WebView2 runtime (on a
+# virtual display). Extra arguments go to ctest.
 #   ROTANOVA_LINUX_RENDER  a Linux rotanova-render to compare with; by default it is
 #                          built here into build-windows-linux/
 #   ROTANOVA_JOBS          parallel jobs (default 2)

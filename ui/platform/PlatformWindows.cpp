@@ -111,6 +111,24 @@ std::string userSettingsFolder()
     return utf8FromWide(folder);
 }
 
+std::wstring webViewDataFolder()
+{
+    std::wstring base = environmentValue(L"LOCALAPPDATA");
+    if (base.empty()) {
+        wchar_t path[MAX_PATH] = {};
+        if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
+            return std::wstring();
+        base = path;
+    }
+    const std::wstring maker = joinWide(base, L"Halvorn Sound");
+    makeWideFolder(maker);
+    const std::wstring folder = joinWide(maker, L"Rotanova");
+    makeWideFolder(folder);
+    if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return std::wstring();
+    return folder;
+}
+
 std::string documentsFolder()
 {
     wchar_t path[MAX_PATH] = {};

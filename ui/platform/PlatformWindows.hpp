@@ -13,5 +13,11 @@ namespace platform {
 // path written, or empty on failure; a failed or short write leaves no file behind.
 std::wstring writeUniqueFile(const std::wstring& folder, const std::wstring& name, const std::string& bytes);
 
+// The web view's own folder (its browser profile), created if missing: the user's local
+// application-data folder (LOCALAPPDATA, else the shell's), then "Halvorn Sound", then
+// "Rotanova". A plug-in folder under Program Files is not writable, and the profile
+// belongs to the machine, not to roaming settings. Empty when the system cannot name one.
+std::wstring webViewDataFolder();
+
 } // namespace platform
 } // namespace rotanova

@@ -317,7 +317,11 @@ HostApplication::HostApplication()
 
 struct ComponentHandlerFunctions {
     static v3_result V3_API edit(void*, v3_param_id) { return V3_OK; }
-    static v3_result V3_API perform(void*, v3_param_id, double) { return V3_OK; }
+    static v3_result V3_API perform(void* self, v3_param_id id, double normalised)
+    {
+        objectOf<ComponentHandler>(self).performedEdits_.emplace_back(id, normalised);
+        return V3_OK;
+    }
     static v3_result V3_API restart(void* self, int32_t)
     {
         ++objectOf<ComponentHandler>(self).restartRequests_;

@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rotanova::hosts {
@@ -175,9 +176,19 @@ public:
     v3_component_handler** interface() { return asInterface<v3_component_handler>(*this); }
     int restartRequests() const { return restartRequests_; }
 
+    // The edits the edit controller performed (its editor's changes, normalised), which
+    // a host hands the processor with its next block; taken out in their order.
+    std::vector<std::pair<v3_param_id, double>> takePerformedEdits()
+    {
+        std::vector<std::pair<v3_param_id, double>> edits;
+        edits.swap(performedEdits_);
+        return edits;
+    }
+
 private:
     const Vst3Table<v3_component_handler>* table_;
     int restartRequests_ = 0;
+    std::vector<std::pair<v3_param_id, double>> performedEdits_;
     friend struct ComponentHandlerFunctions;
 };
 

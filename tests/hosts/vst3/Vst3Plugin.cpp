@@ -419,6 +419,9 @@ void Vst3Plugin::process(const BlockTransport& transport, std::vector<MidiEventL
 
     outputChanges_.clear();
     outputEvents_.clear();
+    // What the editor changed since the last block reaches the processor with this one.
+    for (const auto& edit : handler_.takePerformedEdits())
+        inputChanges_.queueFor(edit.first).add(0, edit.second);
 
     v3_process_data data{};
     data.process_mode = V3_REALTIME;
