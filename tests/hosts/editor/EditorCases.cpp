@@ -337,7 +337,7 @@ TEST_P(EditorInHost, AProgramTheHostLoadsShowsInTheOpenPage)
         << "the page did not take the program over; helper trace:\n" << trace();
 
     editor_->close();
-    EXPECT_TRUE(runUntil([] { return runningHelpers() == 0; })) << "the web view helper outlived the editor";
+    EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; })) << "the web view helper outlived the editor";
 }
 
 } // namespace rotanova::hosts
