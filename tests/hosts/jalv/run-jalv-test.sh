@@ -133,8 +133,15 @@ wait_for 60 trace_has "called typeof(parameterChanged) === 'function' && paramet
     fail "Ring 1 Hits = 8, set with -c at start, did not reach the page"
 echo "ring1_hits = 8 from jalv's command line reached the page"
 
-# The helpers jalv started, to look for once jalv is gone.
-helpers=$(pgrep -P "$jalv_pid" -f rotanova-webview | tr '\n' ' ')
+# The helpers jalv's editor started, to look for once jalv is gone. They run on their own,
+# not as jalv's children; each carries this test's trace file in its environment.
+helpers_of_this_test() {
+    local pid
+    for pid in $(pgrep -f rotanova-webview); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "ROTANOVA_WEBVIEW_TRACE=$ROTANOVA_WEBVIEW_TRACE" && echo "$pid"
+    done
+}
+helpers=$(helpers_of_this_test | tr '\n' ' ')
 [ -n "$helpers" ] || fail "jalv runs no web view helper"
 
 wait_for 60 "$probe" drawn >/dev/null || fail "the page is not drawn: $("$probe" drawn)"
