@@ -192,7 +192,8 @@ TEST_F(EditorWithStandIn, CreatesTheViewInTheEditorWindowWithTheBridgeScriptsThe
                                    "CreateCoreWebView2EnvironmentWithOptions browserFolder=(null) userDataFolder=",
                                    "\\Halvorn Sound\\Rotanova\n",
                                    "options arguments='' language='' target='86.0.616.0' singleSignOn=0",
-                                   "CreateCoreWebView2Controller window",
+                                   // The editor's own window, which the framework names.
+                                   "CreateCoreWebView2Controller window of class Halvorn Sound-Rotanova\n",
                                    "get_CoreWebView2",
                                    "put_Bounds 0 0 1100 820",
                                    "put_ZoomFactor 1.000",

@@ -228,8 +228,10 @@ public:
             fail("no answer from the WebView2 runtime within 6 seconds", HRESULT_FROM_WIN32(ERROR_TIMEOUT));
         std::vector<std::string> arrived;
         arrived.swap(inbox_);
-        for (const std::string& text : arrived)
-            onMessage_(text);
+        for (const std::string& text : arrived) {
+            if (onMessage_)
+                onMessage_(text);
+        }
     }
 
     // The drag starts in this process (platform::dragFile); nothing to hand over.

@@ -450,7 +450,11 @@ public:
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
     {
-        runtime().record(std::string("CreateCoreWebView2Controller ") + (IsWindow(parent) ? "window" : "not a window"));
+        wchar_t className[128] = {};
+        if (IsWindow(parent))
+            GetClassNameW(parent, className, 128);
+        runtime().record(std::string("CreateCoreWebView2Controller ")
+                         + (IsWindow(parent) ? "window of class " + utf8(className) : "not a window"));
         HeldHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
         return answerStep(kStandInController, [held](HRESULT result) {
             if (held.get() == nullptr)
