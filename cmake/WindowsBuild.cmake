@@ -88,6 +88,7 @@ add_custom_command(OUTPUT "${editor_page_source}"
 add_library(rotanova_editor STATIC
   ui/RotanovaUI.cpp
   ui/PluginWebWindow.cpp
+  ui/HostSizeRequests.cpp
   ui/ClipExport.cpp
   ui/MakerLink.cpp
   ui/PageCalls.cpp
@@ -96,7 +97,7 @@ add_library(rotanova_editor STATIC
   ui/WindowStorage.cpp
   "${editor_page_source}")
 target_include_directories(rotanova_editor PUBLIC ui)
-target_link_libraries(rotanova_editor PUBLIC rotanova_dgl rotanova_webview2 rotanova_engine)
+target_link_libraries(rotanova_editor PUBLIC rotanova_dgl rotanova_webview2 rotanova_engine rotanova_factory_programs)
 set_target_properties(rotanova_editor PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN TRUE)
 
 # The module gets DPF's editor entry beside its plug-in entry, as dpf_add_plugin does
