@@ -24,6 +24,14 @@ export const RECORD_BUTTON_SELECTOR = "[data-record-button]";
 export const HIGHLIGHT_CLASS = "is-on";
 
 const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
+// The run state arrives again and again while nothing changes: a button is written only when it
+// would show something else (every write costs the page a style pass).
+const setIfChanged = (element, property, value) => {
+  if (element[property] !== value) element[property] = value;
+};
+const highlight = (element, on) => {
+  if (element.classList.contains(HIGHLIGHT_CLASS) !== on) element.classList.toggle(HIGHLIGHT_CLASS, on);
+};
 const roundHalfUp = (value) => Math.floor(value + 0.5);
 
 // `bridge` holds the plug-in's page functions (postMessage, editParameter, setParameterValue,
@@ -47,6 +55,7 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
   let syncTimer = 0;
   let hostRenderTimer = 0;
   let periodicTimer = 0;
+  let userActedSinceSync = false;
 
   const euclid = () => euclidOf(model.song, activePattern(model));
   const engineText = () => writeEngineText(model, { recording: state.recording });
@@ -173,19 +182,17 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     const withDaw = state.runState === RUN_STATE.withDaw;
     for (const button of doc.querySelectorAll(PREVIEW_BUTTON_SELECTOR)) {
       if (withDaw) {
-        button.textContent = "\u25b6 With DAW";
-        button.disabled = true;
-        button.title = "the rings play with the DAW: its transport starts and stops them";
+        setIfChanged(button, "textContent", "\u25b6 With DAW");
+        setIfChanged(button, "disabled", true);
+        setIfChanged(button, "title", "the rings play with the DAW: its transport starts and stops them");
       } else {
-        button.textContent = running ? "\u25a0 Stop" : "\u25b6 Preview";
-        button.disabled = false;
-        button.title = "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)";
+        setIfChanged(button, "textContent", running ? "\u25a0 Stop" : "\u25b6 Preview");
+        setIfChanged(button, "disabled", false);
+        setIfChanged(button, "title", "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)");
       }
-      button.classList.toggle(HIGHLIGHT_CLASS, running);
+      highlight(button, running);
     }
-    for (const button of doc.querySelectorAll(RECORD_BUTTON_SELECTOR)) {
-      button.classList.toggle(HIGHLIGHT_CLASS, state.recording);
-    }
+    for (const button of doc.querySelectorAll(RECORD_BUTTON_SELECTOR)) highlight(button, state.recording);
   }
 
   function renderAll() {
@@ -327,10 +334,17 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     setRecording(on) {
       state.recording = Boolean(on);
     },
+    // The periodic sync carries edits that send no change notice; they all come from the user's
+    // hands, so it looks for them only after input, and an untouched editor does no work at all.
+    userActed() {
+      userActedSinceSync = true;
+    },
     startPeriodicSync() {
       clearInterval(periodicTimer);
       periodicTimer = setInterval(() => {
-        if (!isPressed()) syncToPlugin();
+        if (!userActedSinceSync || isPressed()) return;
+        userActedSinceSync = false;
+        syncToPlugin();
       }, PERIODIC_SYNC_MS);
     },
   };

@@ -186,12 +186,30 @@ describe("sync", () => {
     const p = startPage({ pressed: () => holding });
     p.glue.startPeriodicSync();
     advance(500);
+    p.glue.userActed();
     p.glue.euclid().rings[0].hits = 3;
     advance(600);
     assert.equal(p.native.engineDocuments().length, 0);
     holding = false;
     advance(150);
     assert.equal(p.native.engineDocuments().length, 1);
+  });
+
+  test("the periodic sync looks at the model only after the user acted, so an untouched editor does no work", () => {
+    const p = startPage();
+    p.glue.startPeriodicSync();
+    advance(500);
+    let reads = 0;
+    const model = p.model;
+    const song = model.song;
+    // Every sync reads the song to write the document; count the reads.
+    model.song = new Proxy(song, { get: (target, key) => (reads++, target[key]) });
+    advance(3000);
+    assert.equal(reads, 0, "no sync ran while nobody touched the editor");
+    p.glue.userActed();
+    advance(150);
+    assert.ok(reads > 0, "the first periodic sync after the input looked for edits");
+    model.song = song;
   });
 
   test("nothing is synced before the window has started", () => {
