@@ -3,6 +3,13 @@
 // the default groove at 120 BPM in 64-frame blocks, as BM_RunCallback_DefaultGroove/64
 // runs the engine alone. The difference is what the host, the framework's format
 // wrapper and our adapter add to a block.
+//
+// Counted with callgrind (instructions per block of this run): the engine with our
+// adapter takes about 230 (the adapter's share, silence and the transport copy, about
+// 70); the rest is the framework's wrapper, which walks all 100 parameters every block
+// (VST3 about 3,200, for its output parameter changes; CLAP about 2,250; LV2 about
+// 4,600 for its control ports, plus about 1,300 reading the time position object
+// twice), and our hosts' own part (LV2 about 650 to write the time position).
 
 #include "ClapPlugin.hpp"
 #include "Lv2Plugin.hpp"
