@@ -77,6 +77,11 @@ PluginWebWindow::PluginWebWindow(uint width, uint height, uint32_t parameterCoun
     const double scale = getScaleFactor();
     if (scale != 1.0 && scale > 0.0)
         setSize(static_cast<uint>(width * scale), static_cast<uint>(height * scale));
+    // The framework has made the window already: the web view starts now rather than on
+    // the first idle tick, since the page takes its time to appear. (Its messages are
+    // read on idle ticks, once the editor is fully built.)
+    if (windowHandle() != 0)
+        openWebView();
 }
 
 PluginWebWindow::~PluginWebWindow()
@@ -230,10 +235,7 @@ void PluginWebWindow::resendParameters()
         return;
     resendTicks = 0;
     ++resendPasses;
-    for (uint32_t index = 0; index < kCachedParameters; ++index) {
-        if (parameterCacheSeen[index])
-            runPageScript(rotanova::parameterChangedCall(index, parameterCacheValues[index]));
-    }
+    sendCachedParameters();
 }
 
 void PluginWebWindow::dispatchPluginMessage(const std::string& text)
@@ -276,8 +278,19 @@ void PluginWebWindow::startPage()
 {
     const rotanova::WindowStorage storage = rotanova::loadWindowStorage(rotanova::platform::userSettingsFolder());
     sendWindowEvent("windowStorage", rotanova::formatWindowStorage(storage));
+    // The values reported before the page could take them: a page that took longer to load
+    // than the resend passes last would otherwise start from its own defaults.
+    sendCachedParameters();
     pageReady = true;
     pageStarted();
+}
+
+void PluginWebWindow::sendCachedParameters()
+{
+    for (uint32_t index = 0; index < kCachedParameters; ++index) {
+        if (parameterCacheSeen[index])
+            runPageScript(rotanova::parameterChangedCall(index, parameterCacheValues[index]));
+    }
 }
 
 END_NAMESPACE_DISTRHO

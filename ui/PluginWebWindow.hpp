@@ -59,6 +59,7 @@ private:
     void openMakerLink(const std::string& address);
     void startPage();
     void resendParameters();
+    void sendCachedParameters();
 
     bool pageReady = false;
     float parameterCacheValues[kCachedParameters] = {};

@@ -183,9 +183,13 @@ function createEditor(env) {
         if (storage) storage.setItem(CONTROLS_OPEN_KEY, ed.controlsOpen ? '1' : '0');
       } catch { /* storage is best effort */ }
     },
-    // The fold state arrives with the window storage, after the first render.
+    // The fold state arrives with the window storage, after the first render. Returns whether it
+    // changed what the panel shows.
     takeStoredSettings() {
-      ed.controlsOpen = readControlsOpen();
+      const open = readControlsOpen();
+      const changed = open !== ed.controlsOpen;
+      ed.controlsOpen = open;
+      return changed;
     },
     undoRedo(back) {
       const rs = ed.euclid();

@@ -259,13 +259,21 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     }
   }
 
-  // The host's values win over the page's own: unknown ones are taken from the page.
+  // The host's values win over the page's own: unknown ones are taken from the page. Returns
+  // whether any host value changed the model.
   function adoptHostValues() {
+    let changed = false;
+    // The page's values are read again only after a host value changed them (a ring's steps
+    // may clamp its rotation, which comes later).
+    let own = hostValues();
     for (let index = 0; index < PARAMETER.count; index++) {
-      const own = hostValues()[index];
-      if (mirror[index] === undefined) mirror[index] = own;
-      else if (Number.isFinite(own) && Math.abs(mirror[index] - own) > EPSILON) setHostValue(index, mirror[index]);
+      if (mirror[index] === undefined) mirror[index] = own[index];
+      else if (Number.isFinite(own[index]) && Math.abs(mirror[index] - own[index]) > EPSILON && setHostValue(index, mirror[index])) {
+        changed = true;
+        own = hostValues();
+      }
     }
+    return changed;
   }
 
   function onUiState(value) {
@@ -294,9 +302,16 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
 
   function onWindowStart() {
     state.started = true;
-    adoptHostValues();
+    const changed = adoptHostValues();
     if (!state.restoredWindowSettings) state.lastEngineText = engineText();
-    renderAll();
+    // The page has drawn its model already; it draws again only when restored settings or the
+    // host's values changed it (a render here would hold back the window's first picture).
+    if (changed || state.restoredWindowSettings) {
+      renderAll();
+    } else {
+      scheduleSync();
+      updatePreviewButtons();
+    }
   }
 
   function audition(note, velocity) {
