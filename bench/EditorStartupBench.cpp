@@ -5,7 +5,8 @@
 // the page committed by the web process, the page's script done, its first frame drawn,
 // its "plugin hello"), and the CPU time the helper and the web engine's processes had used
 // by the first frame (cpu-to-paint: what an idle machine would need at least, whatever else
-// runs). Prints figures, with the goal beside them; not a test.
+// runs); then, with the editor left open and the host's loop turning, the share of one core
+// they use (idle-cpu-percent). Prints figures, with the goals beside them; not a test.
 //
 // Run it with tests/hosts/editor/run-editor-test.sh (a private X server and the trace file).
 // Usage: editor_startup_bench [RUNS]
@@ -63,6 +64,7 @@ std::unique_ptr<HostedEditor> createLv2Editor(std::string& error)
 const char* const kSteps[] = {"helper-started", "gtk-ready",        "view-created", "page-committed",
                               "page-script-done", "page-first-paint", "page-hello"};
 constexpr double kGoalMs = 1000.0;
+constexpr double kIdleGoalPercent = 1.0;
 
 int64_t nowMicroseconds()
 {
@@ -143,7 +145,7 @@ double median(std::vector<double> values)
 // One opening: milliseconds from the editor's creation to each step (-1 when missing).
 std::vector<double> openOnce(Display* display, const Format& format, const std::string& tracePath)
 {
-    std::vector<double> row(std::size(kSteps) + 1, -1.0);
+    std::vector<double> row(std::size(kSteps) + 2, -1.0);
     std::string error;
     std::unique_ptr<HostedEditor> editor = format.create(error);
     if (editor == nullptr) {
@@ -163,22 +165,38 @@ std::vector<double> openOnce(Display* display, const Format& format, const std::
         std::fprintf(stderr, "%s: %s\n", format.name, error.c_str());
     } else {
         // The host's loop at 60 Hz until the page is drawn (a minute at most).
-        for (int turn = 0; turn < 60 * 60; ++turn) {
+        const auto turnHostLoop = [&] {
             editor->runHostLoopOnce();
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        };
+        for (int turn = 0; turn < 60 * 60; ++turn) {
+            turnHostLoop();
             const auto times = tracedTimes(tracePath);
             if (times.count("page-first-paint") != 0 && times.count("page-hello") != 0) {
                 for (size_t i = 0; i < std::size(kSteps); ++i)
                     if (times.count(kSteps[i]) != 0)
                         row[i] = (times.at(kSteps[i]) - created) / 1000.0;
-                row.back() = descendantsCpuMs();
+                row[std::size(kSteps)] = descendantsCpuMs();
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
+        // Then the editor left alone: after its start-up has settled (2 s), the share of one
+        // core the helper and the web engine use over 5 s.
+        const auto turnFor = [&](double seconds) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (std::chrono::steady_clock::now() < end)
+                turnHostLoop();
+        };
+        turnFor(2.0);
+        const double before = descendantsCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        turnFor(5.0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        row.back() = (descendantsCpuMs() - before) / (seconds * 1000.0) * 100.0;
     }
     editor->close();
     editor.reset();
@@ -204,15 +222,15 @@ int main(int argc, char** argv)
     }
 
     const Format formats[] = {{"VST3", createVst3Editor}, {"CLAP", createClapEditor}, {"LV2", createLv2Editor}};
-    std::printf("Milliseconds from the editor's creation to each step (median of %d runs; goal: the page drawn "
-                "within %.0f ms)\n",
-                runs, kGoalMs);
+    std::printf("Milliseconds from the editor's creation to each step, and the share of one core an idle open "
+                "editor uses (median of %d runs; goals: the page drawn within %.0f ms, idle under %.0f %%)\n",
+                runs, kGoalMs, kIdleGoalPercent);
     std::printf("%-6s", "format");
     for (const char* step : kSteps)
         std::printf(" %17s", step);
-    std::printf(" %17s\n", "cpu-to-paint");
+    std::printf(" %17s %17s\n", "cpu-to-paint", "idle-cpu-percent");
     for (const Format& format : formats) {
-        std::vector<std::vector<double>> columns(std::size(kSteps) + 1);
+        std::vector<std::vector<double>> columns(std::size(kSteps) + 2);
         for (int run = 0; run < runs; ++run) {
             const std::vector<double> row = openOnce(display, format, tracePath);
             for (size_t i = 0; i < row.size(); ++i)
@@ -220,10 +238,13 @@ int main(int argc, char** argv)
                     columns[i].push_back(row[i]);
         }
         std::printf("%-6s", format.name);
-        for (const auto& column : columns)
-            std::printf(" %17.0f", median(column));
+        for (size_t i = 0; i + 1 < columns.size(); ++i)
+            std::printf(" %17.0f", median(columns[i]));
+        std::printf(" %17.1f", median(columns.back()));
         const double painted = median(columns[5]);
-        std::printf("   %s\n", painted >= 0 && painted <= kGoalMs ? "goal met" : "goal missed");
+        const double idle = median(columns.back());
+        std::printf("   drawn: %s; idle: %s\n", painted >= 0 && painted <= kGoalMs ? "goal met" : "goal missed",
+                    idle >= 0 && idle < kIdleGoalPercent ? "goal met" : "goal missed");
     }
     XCloseDisplay(display);
     return 0;
