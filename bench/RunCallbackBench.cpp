@@ -5,7 +5,8 @@
 // pending, and parsing and writing the default document.
 //
 // Goals: worst case at 64-frame blocks at least 1,000 times faster than real time;
-// the default groove at least 20,000 times.
+// the default groove at least 20,000 times; a block in which nothing is due within
+// twice the cost of a run callback that does nothing but read the transport.
 
 #include "Base64.hpp"
 #include "DefaultEngineDocument.hpp"
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -101,6 +103,78 @@ void BM_RunCallback_WorstCase(benchmark::State& bench)
 
 BENCHMARK(BM_RunCallback_DefaultGroove)->Arg(32)->Arg(64)->Arg(512)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_RunCallback_WorstCase)->Arg(32)->Arg(64)->Arg(512)->Unit(benchmark::kNanosecond);
+
+// The least a run callback can do: read the host's transport into a beat position,
+// look whether a new setting waits, and publish the running state. The yardstick
+// for a block in which nothing is due.
+class BaselineRunCallback {
+public:
+    void run(const HostTime& time, double sampleRate, uint32_t frames)
+    {
+        if (statePending_.load(std::memory_order_acquire))
+            statePending_.store(false, std::memory_order_release);
+        double beat = 0.0;
+        if (time.bbtValid) {
+            const double unit = time.beatType > 0.0 ? 4.0 / time.beatType : 1.0;
+            const double tickTerm = time.ticksPerBeat > 0.0 ? time.tick / time.ticksPerBeat : 0.0;
+            beat = unit * ((time.beat - 1.0) + time.beatsPerBar * (time.bar - 1.0) + tickTerm);
+        } else {
+            beat = static_cast<double>(time.frame) / sampleRate * 2.0;
+        }
+        end_ = beat + frames * (time.beatsPerMinute / (sampleRate * 60.0));
+        running_.store(time.playing ? 1 : 0, std::memory_order_release);
+    }
+    double end() const { return end_; }
+
+private:
+    std::atomic<bool> statePending_{false};
+    std::atomic<int32_t> running_{0};
+    double end_ = 0.0;
+};
+
+// The default groove at 1 BPM: a step lasts 720,000 frames, so all but one block in
+// 11,250 (at 64 frames) holds no step boundary, no due note and no incoming event.
+constexpr double kIdleTempo = 1.0;
+
+void BM_IdleBlock_Baseline(benchmark::State& bench)
+{
+    const auto frames = static_cast<uint32_t>(bench.range(0));
+    BaselineRunCallback callback;
+    RenderSettings host;
+    host.tempo = kIdleTempo;
+    host.sampleRate = kSampleRate;
+    uint64_t block = 0;
+    for (auto _ : bench) {
+        callback.run(renderHostTime(host, block * frames), kSampleRate, frames);
+        benchmark::DoNotOptimize(callback.end());
+        ++block;
+    }
+    bench.SetLabel("a run callback that only reads the transport and looks for a new state");
+}
+
+void BM_IdleBlock_RunCallback(benchmark::State& bench)
+{
+    const auto frames = static_cast<uint32_t>(bench.range(0));
+    auto engine = std::make_unique<RotanovaEngine>();
+    engine->setRandomState(1);
+    engine->activate();
+    RenderSettings host;
+    host.tempo = kIdleTempo;
+    host.sampleRate = kSampleRate;
+    uint64_t block = 0;
+    uint64_t events = 0;
+    for (auto _ : bench) {
+        engine->run(renderHostTime(host, block * frames), kSampleRate, frames,
+                    static_cast<const NoIncoming*>(nullptr), 0, [](const NoIncoming&) {},
+                    [&events](const OutputEvent&) { ++events; });
+        ++block;
+    }
+    benchmark::DoNotOptimize(events);
+    bench.SetLabel("goal: within 2x of BM_IdleBlock_Baseline");
+}
+
+BENCHMARK(BM_IdleBlock_Baseline)->Arg(64)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_IdleBlock_RunCallback)->Arg(64)->Unit(benchmark::kNanosecond);
 
 // One takeOverState with a new document pending: the copy into the live state and
 // the refresh of the parameter values. Only that call is timed.

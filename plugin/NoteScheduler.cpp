@@ -7,8 +7,6 @@ namespace rotanova {
 
 namespace {
 
-constexpr double kJumpBeats = 0.02;
-constexpr double kStepEpsilon = 0.000000001;
 constexpr double kFrameEpsilon = 0.000001;
 constexpr uint32_t kPendingLimit = kMaxPendingEntries - 1;
 
@@ -45,8 +43,20 @@ void NoteScheduler::stopFollowing() noexcept
     acceptFrom_ = 0.0;
     nextStep_ = 0;
     currentStep_ = -1;
-    pendingCount_ = 0;
+    clearPending();
     melody_.cycle = -1;
+}
+
+void NoteScheduler::clearPending() noexcept
+{
+    pendingCount_ = 0;
+    earliestPending_ = kNothingPending;
+}
+
+void NoteScheduler::notePending(double time) noexcept
+{
+    if (!(time >= earliestPending_) && !std::isnan(earliestPending_))
+        earliestPending_ = time;
 }
 
 uint32_t NoteScheduler::releaseAllNotes(OutputEvent* events, uint32_t count, uint32_t capacity) noexcept
@@ -72,7 +82,7 @@ void NoteScheduler::restart(double beat, double stepsPerBeat, OutputEvent* event
                             uint32_t capacity) noexcept
 {
     count = releaseAllNotes(events, count, capacity);
-    pendingCount_ = 0;
+    clearPending();
     active_ = true;
     acceptFrom_ = beat - kStepEpsilon;
     nextStep_ = floorToStep(stepsPerBeat * beat) - 1;
@@ -98,6 +108,8 @@ void NoteScheduler::generate(const EngineState& state, double stepsPerBeat, doub
             const auto velocity = static_cast<uint8_t>(event.velocity & 127);
             pending_[pendingCount_++] = PendingEntry{on, id, 1, channel, note, velocity};
             pending_[pendingCount_++] = PendingEntry{off, id, 0, channel, note, 0};
+            notePending(on);
+            notePending(off);
         }
         ++nextStep_;
     }
@@ -123,24 +135,56 @@ uint32_t NoteScheduler::collectDue(double horizon) noexcept
     return due;
 }
 
-uint32_t NoteScheduler::scheduleBlock(const EngineState& state, const TransportInfo& transport,
-                                      uint32_t& randomState, OutputEvent* events, uint32_t capacity) noexcept
+double NoteScheduler::beatsPerFrame(double tempo, double sampleRate) noexcept
+{
+    if (tempo != timingTempo_ || sampleRate != timingRate_) {
+        timingTempo_ = tempo;
+        timingRate_ = sampleRate;
+        const double bpm = tempo > 0.0 ? tempo : 120.0;
+        const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+        beatsPerFrame_ = bpm / (rate * 60.0);
+    }
+    return beatsPerFrame_;
+}
+
+double NoteScheduler::nextStepBeat(double stepsPerBeat) noexcept
+{
+    if (nextStep_ != nextStepBeatStep_ || stepsPerBeat != nextStepBeatScale_) {
+        nextStepBeatStep_ = nextStep_;
+        nextStepBeatScale_ = stepsPerBeat;
+        nextStepBeat_ = static_cast<double>(nextStep_) / stepsPerBeat;
+    }
+    return nextStepBeat_;
+}
+
+int64_t NoteScheduler::stepAt(double x) noexcept
+{
+    // Within the step found last time, floor(x) is that step (whole numbers of a double
+    // and the one above are exact far beyond any step count).
+    if (x >= stepFloor_ && x < stepFloor_ + 1.0)
+        return stepFound_;
+    stepFloor_ = std::floor(x);
+    stepFound_ = floorToStep(x);
+    return stepFound_;
+}
+
+uint32_t NoteScheduler::scheduleAnyBlock(const EngineState& state, const TransportInfo& transport,
+                                         uint32_t& randomState, OutputEvent* events, uint32_t capacity) noexcept
 {
     uint32_t count = 0;
     if (!transport.running) {
         if (!active_ && pendingCount_ == 0 && soundingCount_ == 0)
             return 0;
         count = releaseAllNotes(events, count, capacity);
-        pendingCount_ = 0;
+        clearPending();
         active_ = false;
         currentStep_ = -1;
         return count;
     }
 
-    const double stepsPerBeat = std::max(1, state.stepsPerBar) * 0.25;
-    const double tempo = transport.tempo > 0.0 ? transport.tempo : 120.0;
-    const double sampleRate = transport.sampleRate > 0.0 ? transport.sampleRate : 48000.0;
-    const double beatsPerFrame = tempo / (sampleRate * 60.0);
+    // Worked out again only when the tempo, the rate or the steps per bar change.
+    const double stepsPerBeat = stepsPerBeatOf(state);
+    const double beatsPerFrame = this->beatsPerFrame(transport.tempo, transport.sampleRate);
     const double c = transport.beat;
 
     // A jump of the host's position, or a position that cannot be compared.
@@ -150,8 +194,22 @@ uint32_t NoteScheduler::scheduleBlock(const EngineState& state, const TransportI
     const double end = c + transport.frames * beatsPerFrame;
     lastEnd_ = end;
     const double horizon = end - 0.01 * beatsPerFrame;
-    currentStep_ = floorToStep(c * stepsPerBeat + kStepEpsilon);
+    currentStep_ = stepAt(c * stepsPerBeat + kStepEpsilon);
 
+    // Most blocks hold no step boundary and no due entry: then there is nothing to
+    // generate, send or drop, and the block ends here.
+    if (!(nextStepBeat(stepsPerBeat) < horizon) && earliestPending_ >= horizon)
+        return count;
+
+    return generateAndSend(state, transport, stepsPerBeat, beatsPerFrame, horizon, randomState, events, count,
+                           capacity);
+}
+
+uint32_t NoteScheduler::generateAndSend(const EngineState& state, const TransportInfo& transport, double stepsPerBeat,
+                                double beatsPerFrame, double horizon, uint32_t& randomState, OutputEvent* events,
+                                uint32_t count, uint32_t capacity) noexcept
+{
+    const double c = transport.beat;
     generate(state, stepsPerBeat, horizon, randomState);
 
     const uint32_t due = collectDue(horizon);
@@ -184,9 +242,13 @@ uint32_t NoteScheduler::scheduleBlock(const EngineState& state, const TransportI
     }
 
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < pendingCount_; ++i)
-        if (pending_[i].time >= horizon)
+    earliestPending_ = kNothingPending;
+    for (uint32_t i = 0; i < pendingCount_; ++i) {
+        if (pending_[i].time >= horizon) {
+            notePending(pending_[i].time);
             pending_[kept++] = pending_[i];
+        }
+    }
     pendingCount_ = kept;
     return count;
 }

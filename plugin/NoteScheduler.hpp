@@ -10,7 +10,9 @@
 #include "MelodyGenerator.hpp"
 #include "StepGenerator.hpp"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace rotanova {
 
@@ -57,7 +59,12 @@ public:
     // Turns one block of transport into output events (written from `events[0]`,
     // at most `capacity`) and returns their number, in frame order.
     uint32_t scheduleBlock(const EngineState& state, const TransportInfo& transport, uint32_t& randomState,
-                           OutputEvent* events, uint32_t capacity) noexcept;
+                           OutputEvent* events, uint32_t capacity) noexcept
+    {
+        if (transport.running && quietBlock(state, transport))
+            return 0;
+        return scheduleAnyBlock(state, transport, randomState, events, capacity);
+    }
 
     // A note-off at frame 0 for every sounding note; returns the new count.
     uint32_t releaseAllNotes(OutputEvent* events, uint32_t count, uint32_t capacity) noexcept;
@@ -72,6 +79,51 @@ public:
     uint32_t soundingNote(int channel, int note) const noexcept { return soundingNotes_[channel & 15][note & 127]; }
 
 private:
+    static constexpr double kNothingPending = std::numeric_limits<double>::infinity();
+    static constexpr double kJumpBeats = 0.02;
+    static constexpr double kStepEpsilon = 0.000000001;
+
+    static double stepsPerBeatOf(const EngineState& state) noexcept
+    {
+        return (state.stepsPerBar > 1 ? state.stepsPerBar : 1) * 0.25;
+    }
+
+    // Most blocks of a running transport hold no step boundary and no due entry.
+    // When the tempo, the rate, the steps per beat and the next step are those the
+    // last blocks worked with, such a block is recognised here, at the cost of a few
+    // comparisons, and does what scheduleAnyBlock would do with it: it moves the end
+    // of the last block and the current step on, and sends nothing.
+    bool quietBlock(const EngineState& state, const TransportInfo& transport) noexcept
+    {
+        if (!active_ || transport.tempo != timingTempo_ || transport.sampleRate != timingRate_
+            || nextStep_ != nextStepBeatStep_)
+            return false;
+        const double stepsPerBeat = stepsPerBeatOf(state);
+        const double c = transport.beat;
+        if (stepsPerBeat != nextStepBeatScale_ || !(std::fabs(c - lastEnd_) <= kJumpBeats))
+            return false;
+        const double end = c + transport.frames * beatsPerFrame_;
+        const double horizon = end - 0.01 * beatsPerFrame_;
+        const double x = c * stepsPerBeat + kStepEpsilon;
+        if (nextStepBeat_ < horizon || !(earliestPending_ >= horizon) || !(x >= stepFloor_ && x < stepFloor_ + 1.0))
+            return false;
+        lastEnd_ = end;
+        currentStep_ = stepFound_;
+        return true;
+    }
+
+    uint32_t scheduleAnyBlock(const EngineState& state, const TransportInfo& transport, uint32_t& randomState,
+                              OutputEvent* events, uint32_t capacity) noexcept;
+
+    void clearPending() noexcept;
+    void notePending(double time) noexcept;
+    double beatsPerFrame(double tempo, double sampleRate) noexcept;
+    double nextStepBeat(double stepsPerBeat) noexcept;
+    int64_t stepAt(double x) noexcept;
+    // The part of a block that generates steps and sends due entries.
+    uint32_t generateAndSend(const EngineState& state, const TransportInfo& transport, double stepsPerBeat,
+                     double beatsPerFrame, double horizon, uint32_t& randomState, OutputEvent* events,
+                     uint32_t count, uint32_t capacity) noexcept;
     void restart(double beat, double stepsPerBeat, OutputEvent* events, uint32_t& count, uint32_t capacity) noexcept;
     void generate(const EngineState& state, double stepsPerBeat, double horizon, uint32_t& randomState) noexcept;
     uint32_t collectDue(double horizon) noexcept;
@@ -82,7 +134,21 @@ private:
     int64_t nextStep_ = 0;
     int64_t currentStep_ = -1;
     uint32_t pendingCount_ = 0;
+    // The earliest time in the pending list (+infinity when it is empty; not a number
+    // once an entry's time is not one), so a block before it skips the list.
+    double earliestPending_ = kNothingPending;
     uint32_t nextId_ = 1;
+    // Worked out once and kept while what they derive from stays the same: beats per
+    // frame (tempo, rate), the beat nextStep_ begins on (nextStep_, steps per beat)
+    // and the step the last block began in (that step's whole number).
+    double timingTempo_ = std::numeric_limits<double>::quiet_NaN();
+    double timingRate_ = std::numeric_limits<double>::quiet_NaN();
+    double beatsPerFrame_ = 0.0;
+    int64_t nextStepBeatStep_ = 0;
+    double nextStepBeatScale_ = 0.0;
+    double nextStepBeat_ = 0.0;
+    double stepFloor_ = std::numeric_limits<double>::quiet_NaN();
+    int64_t stepFound_ = 0;
     PendingEntry pending_[kMaxPendingEntries];
     uint32_t soundingNotes_[16][128] = {};
     // How many keys sound, so a release of an empty table costs nothing.

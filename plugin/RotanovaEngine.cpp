@@ -5,6 +5,8 @@
 #include "EngineDocument.hpp"
 #include "FactoryProgramStates.hpp"
 #include "FactoryPrograms.hpp"
+#include "EuclideanRhythm.hpp"
+#include "StepGenerator.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -81,6 +83,12 @@ RotanovaEngine::RotanovaEngine()
     parameterValues_[kParamPlayhead].store(-1.0f, std::memory_order_relaxed);
     randomState_ = newInstanceSeed();
     refreshParameterValues();
+    liveStateChanged();
+}
+
+void RotanovaEngine::liveStateChanged()
+{
+    playheadCycle_ = playheadCycleLength(liveState_);
 }
 
 float RotanovaEngine::parameterValue(uint32_t index) const
@@ -194,7 +202,7 @@ void RotanovaEngine::applyParameter(uint32_t index, float value)
     }
 }
 
-void RotanovaEngine::takeOverState()
+void RotanovaEngine::takeOverChanges()
 {
     if (programRequest_.load(std::memory_order_relaxed) >= 0 && stateLock_.try_lock()) {
         settleProgramRequestLocked();
@@ -209,6 +217,7 @@ void RotanovaEngine::takeOverState()
         for (uint32_t i = 0; i < kParameterCount; ++i)
             parameterDirty_[i].store(false, std::memory_order_relaxed);
         anyParameterDirty_.store(false, std::memory_order_release);
+        liveStateChanged();
     }
 
     // One plain load per block when nothing changed; the exchange only when it did.
@@ -217,6 +226,7 @@ void RotanovaEngine::takeOverState()
             if (parameterDirty_[i].exchange(false, std::memory_order_acq_rel))
                 applyParameter(i, parameterValues_[i].load(std::memory_order_relaxed));
         publishPending_ = true;
+        liveStateChanged();
     }
 
     if (publishPending_ && stateLock_.try_lock()) {
@@ -304,8 +314,10 @@ TransportInfo RotanovaEngine::transportFor(const HostTime& time, double sampleRa
         } else {
             transport.beat = static_cast<double>(time.frame) / sampleRate * 2.0;
         }
-        // The host's position takes over from a preview.
-        previewRequested_.store(false, std::memory_order_release);
+        // The host's position takes over from a preview (cleared only when set: a
+        // block that finds nothing to do writes as little as it can).
+        if (previewRequested_.load(std::memory_order_relaxed))
+            previewRequested_.store(false, std::memory_order_release);
         previewBeat_ = 0.0;
         blockRunningValue_ = 1;
     } else if (previewRequested_.load(std::memory_order_acquire)) {
@@ -348,7 +360,8 @@ uint32_t RotanovaEngine::prepareBlock(const HostTime& time, double sampleRate, u
     takeOverState();
     const TransportInfo transport = transportFor(time, sampleRate, frames);
     uint32_t count = scheduler_.scheduleBlock(liveState_, transport, randomState_, outputEvents_, kMaxOutputEvents);
-    count = addWindowNotes(count);
+    if (windowNotes_.unread() != 0)
+        count = addWindowNotes(count);
 
     // A stable sort by frame. The scheduler's events are in frame order already;
     // only the window notes at the end move, so insertion is the cheap choice.
@@ -367,7 +380,16 @@ uint32_t RotanovaEngine::prepareBlock(const HostTime& time, double sampleRate, u
 void RotanovaEngine::finishBlock()
 {
     runningValue_.store(blockRunningValue_, std::memory_order_release);
-    const int32_t playhead = scheduler_.active() ? playheadStep(liveState_, scheduler_.currentStep()) : -1;
+    int32_t playhead = -1;
+    if (scheduler_.active()) {
+        // The step changes once in many blocks; its place in the cycle is worked out then.
+        if (scheduler_.currentStep() != playheadStep_ || playheadCycle_ != playheadStepCycle_) {
+            playheadStep_ = scheduler_.currentStep();
+            playheadStepCycle_ = playheadCycle_;
+            playheadPosition_ = static_cast<int32_t>(positiveModulo(playheadStep_, playheadCycle_));
+        }
+        playhead = playheadPosition_;
+    }
     playheadValue_.store(playhead, std::memory_order_release);
 }
 

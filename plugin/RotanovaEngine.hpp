@@ -85,7 +85,13 @@ public:
 
     // Audio thread, start of every block: take over a new document, then apply
     // parameter changes, then publish what the parameters changed. Never waits.
-    void takeOverState();
+    // A block with nothing new costs two loads and a test.
+    void takeOverState()
+    {
+        if (statePending_.load(std::memory_order_acquire) || anyParameterDirty_.load(std::memory_order_acquire)
+            || publishPending_)
+            takeOverChanges();
+    }
 
     // The audio thread's view, for the run loop and for tests.
     const EngineState& liveState() const { return liveState_; }
@@ -97,6 +103,7 @@ public:
     const WindowNoteQueue& windowNotes() const { return windowNotes_; }
 
 private:
+    void takeOverChanges();
     TransportInfo transportFor(const HostTime& time, double sampleRate, uint32_t frames);
     uint32_t addWindowNotes(uint32_t count);
 
@@ -104,6 +111,8 @@ private:
     void storeParameterValues(const EngineState& state);
     bool settleProgramRequestLocked();
     void applyParameter(uint32_t index, float value);
+    // What the run loop derives from liveState_, worked out again whenever it changes.
+    void liveStateChanged();
 
     EngineState liveState_;
     EngineState incomingState_;
@@ -124,6 +133,10 @@ private:
     uint32_t randomState_ = 0;
     double previewBeat_ = 0.0;
     NoteScheduler scheduler_;
+    int32_t playheadCycle_ = 1;
+    int64_t playheadStep_ = 0;
+    int32_t playheadStepCycle_ = 0;
+    int32_t playheadPosition_ = 0;
     OutputEvent outputEvents_[kMaxOutputEvents];
     int32_t blockRunningValue_ = 0;
     std::atomic<bool> previewRequested_{false};

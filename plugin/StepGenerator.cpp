@@ -96,10 +96,14 @@ int32_t cycleLength(const EngineState& state) noexcept
     return static_cast<int32_t>(std::min<int64_t>(cycle, INT32_MAX));
 }
 
+int32_t playheadCycleLength(const EngineState& state) noexcept
+{
+    return state.view == EngineView::melody ? melodyCycleLength(state) : cycleLength(state);
+}
+
 int32_t playheadStep(const EngineState& state, int64_t step) noexcept
 {
-    const int32_t length = state.view == EngineView::melody ? melodyCycleLength(state) : cycleLength(state);
-    return static_cast<int32_t>(positiveModulo(step, length));
+    return static_cast<int32_t>(positiveModulo(step, playheadCycleLength(state)));
 }
 
 bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexcept

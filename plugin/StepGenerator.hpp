@@ -28,6 +28,10 @@ inline int32_t stepsPerBeat(const EngineState& state) noexcept { return state.st
 // Length of the rings' cycle in steps, at least 1.
 int32_t cycleLength(const EngineState& state) noexcept;
 
+// The length of the cycle the Playhead counts in (melody or rings), at least 1. It
+// depends on the state alone, so the run loop works it out when the state changes.
+int32_t playheadCycleLength(const EngineState& state) noexcept;
+
 // The step's position in the cycle the Playhead reports (melody or rings).
 int32_t playheadStep(const EngineState& state, int64_t step) noexcept;
 

@@ -78,6 +78,11 @@ PluginWebWindow::PluginWebWindow(uint width, uint height, uint32_t parameterCoun
     const double scale = getScaleFactor();
     if (scale != 1.0 && scale > 0.0)
         setSize(static_cast<uint>(width * scale), static_cast<uint>(height * scale));
+    // The framework has made the window already: the web view starts now rather than on
+    // the first idle tick, since the page takes its time to appear. (Its messages are
+    // read on idle ticks, once the editor is fully built.)
+    if (windowHandle() != 0)
+        openWebView();
 }
 
 PluginWebWindow::~PluginWebWindow()

@@ -34,6 +34,9 @@ let pressed = false;
 document.addEventListener("pointerdown", () => (pressed = true), true);
 for (const type of ["pointerup", "pointercancel"]) window.addEventListener(type, () => (pressed = false), true);
 window.addEventListener("blur", () => (pressed = false));
+// Edits come from these; the periodic sync looks for edits only after one of them.
+for (const type of ["pointerdown", "pointerup", "pointercancel", "click", "input", "change", "keydown", "keyup", "wheel"])
+  document.addEventListener(type, () => glue.userActed(), { capture: true, passive: true });
 
 const app = document.getElementById("app");
 const sheet = document.getElementById("sheet");

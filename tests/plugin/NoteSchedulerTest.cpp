@@ -263,6 +263,27 @@ TEST(SchedulerCapacity, OutputIsLimitedTo512AndTheKeyTableKeepsCount)
     EXPECT_EQ(released.size(), 16u);
 }
 
+TEST(SchedulerTiming, ANewTempoOrRateTakesEffectInTheFirstBlockThatHasIt)
+{
+    // Step 1 begins at beat 0.25. Quiet blocks at 120 BPM and 48 kHz come first (they end
+    // at beat 1/6), then one block with the new timing holds the step.
+    struct Case {
+        double tempo, sampleRate;
+        uint32_t frame; // (0.25 - 1/6) beats at the new timing
+    };
+    const Case cases[] = {{120.0, 48000.0, 2000}, {60.0, 48000.0, 4000}, {240.0, 48000.0, 1000},
+                          {120.0, 96000.0, 4000}, {90.0, 44100.0, 2450}};
+    for (const Case& c : cases) {
+        Rig rig;
+        auto state = makeState({makeRing(36, 16, 16)});
+        rig.block(*state, 0.0, 3000);
+        EXPECT_TRUE(rig.block(*state, 0.125, 1000).empty());
+        const auto events = rig.block(*state, 1.0 / 6.0, 8000, true, c.tempo, c.sampleRate);
+        ASSERT_FALSE(noteOnFrames(events).empty()) << c.tempo << " BPM at " << c.sampleRate;
+        EXPECT_EQ(noteOnFrames(events).front(), c.frame) << c.tempo << " BPM at " << c.sampleRate;
+    }
+}
+
 TEST(SchedulerTiming, TempoOfZeroCountsAs120)
 {
     Rig rig;

@@ -19,7 +19,7 @@ public:
         DISTRHO::frameworkCalls().clear();
         DISTRHO::loggedLines().clear();
         ui.reset(DISTRHO::createUI());
-        tick(); // the web view opens on the first idle tick
+        tick();
     }
 
     void tick(int count = 1)

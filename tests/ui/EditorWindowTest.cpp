@@ -1,11 +1,15 @@
 // The editor window itself: its size, its web view, and what it passes to the page
-// outside the "plugin" messages (parameter values and their resend passes).
+// outside the "plugin" messages (parameter values, at the page's start and in the resend
+// passes).
 
 #include "EditorHarness.hpp"
 #include "PageCalls.hpp"
 #include "TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace rotanova {
 namespace {
@@ -47,6 +51,14 @@ TEST(EditorWindow, OpensTheEmbeddedPageWithTheBridgeScriptsInItsWindow)
     EXPECT_EQ(view->options.initialScripts, scripts);
     EXPECT_EQ(view->options.url, "data:text/html;charset=utf-8;base64,PHA+dGVzdDwvcD4=");
     EXPECT_TRUE(view->scripts.empty());
+}
+
+TEST(EditorWindow, StartsTheWebViewAsTheEditorIsMadeWithoutWaitingForAnIdleTick)
+{
+    std::unique_ptr<DISTRHO::UI> ui(DISTRHO::createUI());
+    TestWebView* view = TestWebView::forWindow(ui->getWindow().getNativeWindowHandle());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->options.initialScripts, pageBridgeScripts());
 }
 
 TEST(EditorWindow, WithoutAWebViewStaysEmptyAndKeepsWorking)
@@ -99,6 +111,25 @@ TEST(EditorWindow, ResendsCachedParametersOnTicks20To80AndNeverAgain)
         }
     }
     EXPECT_EQ(passTicks, (std::vector<int>{20, 40, 60, 80}));
+}
+
+TEST(EditorWindow, APageThatSaysHelloLateStillGetsEveryCachedValueBeforeItStarts)
+{
+    TemporaryFolder folder;
+    EditorHarness editor;
+    editor.ui->parameterChanged(4, 7.0f);
+    editor.ui->parameterChanged(3, 1.0f);
+    editor.tick(200); // every resend pass went to a page that was not there yet
+    editor.takeScripts();
+
+    editor.post("plugin hello");
+    editor.tick();
+    const std::vector<std::string> scripts = editor.takeScripts();
+    const std::vector<std::string> values = {parameterCall(3, "1.000000"), parameterCall(4, "7.000000")};
+    const auto start = std::find(scripts.begin(), scripts.end(), "typeof(stateChanged) === 'function' && stateChanged('windowStart','MQ==')");
+    ASSERT_NE(start, scripts.end());
+    const auto first = std::search(scripts.begin(), scripts.end(), values.begin(), values.end());
+    EXPECT_TRUE(first != scripts.end() && first < start) << "the values reach the page before its start";
 }
 
 TEST(EditorWindow, AReloadedPageDoesNotRestartTheResend)

@@ -85,6 +85,62 @@ void traceLine(const std::string& line)
     std::fflush(helper.trace);
 }
 
+// "time NAME MICROSECONDS" on the system's monotonic clock, which the editor's process
+// shares: a start-up measurement lines these up with the moment the editor was created.
+void traceTime(const char* name, gint64 monotonic = g_get_monotonic_time())
+{
+    if (helper.trace != nullptr)
+        traceLine(std::string("time ") + name + " " + std::to_string(monotonic));
+}
+
+// Traced runs only: when the page has run its script, two animation frames later (the
+// first frame with the page's own content has been drawn), the page's times since its
+// navigation began, and its time origin on the wall clock.
+constexpr char kFirstPaintScript[] =
+    "window.__rotanovaFirstPaint = new Promise(function (done) {"
+    "  addEventListener('DOMContentLoaded', function () {"
+    "    var parsed = performance.now();"
+    "    requestAnimationFrame(function () { requestAnimationFrame(function () {"
+    "      done([performance.timeOrigin, parsed, performance.now()].join(' '));"
+    "    }); });"
+    "  });"
+    "});";
+
+void onFirstPaint(GObject* source, GAsyncResult* result, gpointer)
+{
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (error != nullptr)
+        g_error_free(error);
+    if (value == nullptr)
+        return;
+    gchar* text = jsc_value_to_string(value);
+    double origin = 0, parsed = 0, painted = 0;
+    if (text != nullptr && std::sscanf(text, "%lf %lf %lf", &origin, &parsed, &painted) == 3) {
+        // The page's wall-clock times, moved onto the monotonic clock.
+        const gint64 offset = g_get_real_time() - g_get_monotonic_time();
+        const auto onMonotonic = [&](double pageMs) { return static_cast<gint64>((origin + pageMs) * 1000.0) - offset; };
+        traceTime("page-navigation-start", onMonotonic(0));
+        traceTime("page-script-done", onMonotonic(parsed));
+        traceTime("page-first-paint", onMonotonic(painted));
+    }
+    g_free(text);
+    g_object_unref(value);
+}
+
+// Start-up times for the trace: the document committed, loaded and first painted.
+void onLoadTraced(WebKitWebView* view, WebKitLoadEvent event, gpointer)
+{
+    if (event == WEBKIT_LOAD_COMMITTED)
+        traceTime("page-committed");
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    traceTime("page-loaded");
+    const char body[] = "return await window.__rotanovaFirstPaint;";
+    webkit_web_view_call_async_javascript_function(view, body, -1, nullptr, nullptr, nullptr, nullptr, onFirstPaint,
+                                                   nullptr);
+}
+
 // One line per entry in the trace: line breaks inside a message become "\n".
 std::string oneLine(const std::string& text)
 {
@@ -135,6 +191,8 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     const std::string message = text != nullptr ? text : "";
     g_free(text);
     traceLine("message " + oneLine(message));
+    if (message == "plugin hello")
+        traceTime("page-hello");
     sendFrame(frames::kPageMessage, message);
 }
 
@@ -259,6 +317,8 @@ void createView(const std::string& url)
     helper.content = webkit_user_content_manager_new();
     std::vector<std::string> scripts;
     scripts.push_back(kPostMessageScript);
+    if (helper.trace != nullptr)
+        scripts.push_back(kFirstPaintScript);
     scripts.insert(scripts.end(), helper.initialScripts.begin(), helper.initialScripts.end());
     for (const std::string& source : scripts) {
         WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -278,6 +338,10 @@ void createView(const std::string& url)
     WebKitSettings* settings = webkit_web_view_get_settings(helper.view);
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    // The page is a still picture with a moving hand: drawn in software it needs no GL set-up,
+    // which took the web engine most of its start-up (seen: about 40 % less CPU to the first
+    // frame), and does not depend on the graphics driver of the host's machine.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // Page pixels are logical pixels: at a display scale of 2 the page is drawn twice as large.
     webkit_web_view_set_zoom_level(helper.view, helper.scale);
     g_signal_connect(helper.view, "permission-request", G_CALLBACK(onPermissionRequest), nullptr);
@@ -289,6 +353,8 @@ void createView(const std::string& url)
     // WebKit opens a link, an address or an HTML file dropped on a page that does not
     // take drops itself; the page takes none, so the view is no drop target at all.
     gtk_drag_dest_unset(GTK_WIDGET(helper.view));
+    if (helper.trace != nullptr)
+        g_signal_connect(helper.view, "load-changed", G_CALLBACK(onLoadTraced), nullptr);
 
     helper.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(helper.window), FALSE);
@@ -311,6 +377,7 @@ void createView(const std::string& url)
         return;
     }
 
+    traceTime("view-created");
     webkit_web_view_load_uri(helper.view, url.c_str());
     traceLine("loading");
 }
@@ -405,11 +472,13 @@ int main(int argc, char** argv)
 
     if (const char* tracePath = std::getenv("ROTANOVA_WEBVIEW_TRACE"))
         helper.trace = std::fopen(tracePath, "a");
+    traceTime("helper-started");
 
     // The parent is an X11 window, so the view must be one too, also in a Wayland session.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(&argc, &argv))
         return 1;
+    traceTime("gtk-ready");
 
     GIOChannel* channel = g_io_channel_unix_new(0);
     g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);

@@ -184,9 +184,13 @@ function createEditor(env) {
         if (storage) storage.setItem(CONTROLS_OPEN_KEY, ed.controlsOpen ? '1' : '0');
       } catch { /* storage is best effort */ }
     },
-    // The fold state arrives with the window storage, after the first render.
+    // The fold state arrives with the window storage, after the first render. Returns whether it
+    // changed what the panel shows.
     takeStoredSettings() {
-      ed.controlsOpen = readControlsOpen();
+      const open = readControlsOpen();
+      const changed = open !== ed.controlsOpen;
+      ed.controlsOpen = open;
+      return changed;
     },
     undoRedo(back) {
       const rs = ed.euclid();
@@ -430,13 +434,31 @@ function createEditor(env) {
   }
 
   // The Rings tab's playhead: recolours the current segments, turns the hand, marks beat and bank.
+  // Only what differs from the last display is touched, and a step shown already costs nothing: the
+  // plug-in may report the same playhead many times while a step lasts.
+  let shown = null;
+  function markNow(button, previous) {
+    if (previous === button) return button;
+    if (previous) previous.classList.remove('now');
+    if (button) button.classList.add('now');
+    return button;
+  }
+
   function showPlayhead(step) {
     const valid = step !== null && step !== undefined && Number.isFinite(Number(step));
     ed.lastStep = valid ? Math.round(Number(step)) : null;
     if (ed.view !== 'rings' || !ed.drawing || !ed.rs) return;
-    for (const b of ed.beatButtons) b.classList.remove('now');
-    for (const b of ed.bankButtons) b.classList.remove('now');
+    // A render builds new buttons and redraws the rings: the marks start again from nothing.
+    if (!shown || shown.rs !== ed.rs || shown.layout !== ed.layout || shown.beatButtons !== ed.beatButtons
+      || shown.bankButtons !== ed.bankButtons) {
+      shown = { rs: ed.rs, layout: ed.layout, beatButtons: ed.beatButtons, bankButtons: ed.bankButtons,
+        step: undefined, beat: null, bank: null };
+    }
+    if (shown.step === ed.lastStep) return;
     if (!valid) {
+      shown.step = null;
+      shown.beat = markNow(null, shown.beat);
+      shown.bank = markNow(null, shown.bank);
       ed.drawing.mark([], null);
       return;
     }
@@ -449,6 +471,7 @@ function createEditor(env) {
       ed.renderEuclidPanel();
       return;
     }
+    shown.step = ed.lastStep;
     const rings = rs.rings;
     const positions = new Array(rings.length);
     for (let i = 0; i < rings.length; i++) {
@@ -462,12 +485,8 @@ function createEditor(env) {
       angle = ((at.index + 0.5) / at.length) * 360;
     }
     ed.drawing.mark(positions, angle);
-    if (bank === ed.shownBank) {
-      const b = ed.beatButtons[beat - 16 * bank];
-      if (b) b.classList.add('now');
-    }
-    const bb = ed.bankButtons[bank];
-    if (bb) bb.classList.add('now');
+    shown.beat = markNow(bank === ed.shownBank ? ed.beatButtons[beat - 16 * bank] || null : null, shown.beat);
+    shown.bank = markNow(ed.bankButtons[bank] || null, shown.bank);
   }
 
   return ed;

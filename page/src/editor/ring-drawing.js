@@ -172,16 +172,22 @@ export class RingDrawing {
     setIfChanged(this.hand, 'visibility', 'hidden');
   }
   // positions: for each ring the segment to mark (or -1); angle: the hand's turn in degrees, or null to hide it.
+  // Segments that stay marked are left alone; only those that change are recoloured.
   mark(positions, angle) {
-    for (const [i, j] of this.marks) this.paint(i, j, false);
-    this.marks = [];
+    const wanted = angle === null || angle === undefined ? [] : positions;
+    const kept = [];
+    for (const [i, j] of this.marks) {
+      if (wanted[i] === j) kept.push([i, j]);
+      else this.paint(i, j, false);
+    }
+    for (let i = 0; i < wanted.length; i++) {
+      const j = wanted[i];
+      if (j >= 0 && !kept.some(([k]) => k === i) && this.paint(i, j, true)) kept.push([i, j]);
+    }
+    this.marks = kept;
     if (angle === null || angle === undefined) {
       setIfChanged(this.hand, 'visibility', 'hidden');
       return;
-    }
-    for (let i = 0; i < positions.length; i++) {
-      const j = positions[i];
-      if (j >= 0 && this.paint(i, j, true)) this.marks.push([i, j]);
     }
     setIfChanged(this.hand, 'transform', `rotate(${f2(angle)} 60 60)`);
     setIfChanged(this.hand, 'visibility', 'visible');
@@ -193,7 +199,7 @@ export class RingDrawing {
     if (!seg) return false;
     const hit = this.patterns[i][j];
     const s = this.shades[i];
-    seg.setAttribute('fill', now ? (hit ? s.hitNow : s.restNow) : (hit ? s.hit : s.rest));
+    setIfChanged(seg, 'fill', now ? (hit ? s.hitNow : s.restNow) : (hit ? s.hit : s.rest));
     return true;
   }
 }

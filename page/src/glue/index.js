@@ -25,6 +25,14 @@ export const RECORD_BUTTON_SELECTOR = "[data-record-button]";
 export const HIGHLIGHT_CLASS = "is-on";
 
 const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
+// The run state arrives again and again while nothing changes: a button is written only when it
+// would show something else (every write costs the page a style pass).
+const setIfChanged = (element, property, value) => {
+  if (element[property] !== value) element[property] = value;
+};
+const highlight = (element, on) => {
+  if (element.classList.contains(HIGHLIGHT_CLASS) !== on) element.classList.toggle(HIGHLIGHT_CLASS, on);
+};
 const roundHalfUp = (value) => Math.floor(value + 0.5);
 
 // `bridge` holds the plug-in's page functions (postMessage, editParameter, setParameterValue,
@@ -48,6 +56,7 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
   let syncTimer = 0;
   let hostRenderTimer = 0;
   let periodicTimer = 0;
+  let userActedSinceSync = false;
 
   const euclid = () => euclidOf(model.song, activePattern(model));
   const engineText = () => writeEngineText(model, { recording: state.recording });
@@ -175,18 +184,16 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     for (const button of doc.querySelectorAll(PREVIEW_BUTTON_SELECTOR)) {
       if (withDaw) {
         setIconLabel(button, "play", "With DAW");
-        button.disabled = true;
-        button.title = "the rings play with the DAW: its transport starts and stops them";
+        setIfChanged(button, "disabled", true);
+        setIfChanged(button, "title", "the rings play with the DAW: its transport starts and stops them");
       } else {
         setIconLabel(button, running ? "stop" : "play", running ? "Stop" : "Preview");
-        button.disabled = false;
-        button.title = "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)";
+        setIfChanged(button, "disabled", false);
+        setIfChanged(button, "title", "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)");
       }
-      button.classList.toggle(HIGHLIGHT_CLASS, running);
+      highlight(button, running);
     }
-    for (const button of doc.querySelectorAll(RECORD_BUTTON_SELECTOR)) {
-      button.classList.toggle(HIGHLIGHT_CLASS, state.recording);
-    }
+    for (const button of doc.querySelectorAll(RECORD_BUTTON_SELECTOR)) highlight(button, state.recording);
   }
 
   function renderAll() {
@@ -253,13 +260,21 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     }
   }
 
-  // The host's values win over the page's own: unknown ones are taken from the page.
+  // The host's values win over the page's own: unknown ones are taken from the page. Returns
+  // whether any host value changed the model.
   function adoptHostValues() {
+    let changed = false;
+    // The page's values are read again only after a host value changed them (a ring's steps
+    // may clamp its rotation, which comes later).
+    let own = hostValues();
     for (let index = 0; index < PARAMETER.count; index++) {
-      const own = hostValues()[index];
-      if (mirror[index] === undefined) mirror[index] = own;
-      else if (Number.isFinite(own) && Math.abs(mirror[index] - own) > EPSILON) setHostValue(index, mirror[index]);
+      if (mirror[index] === undefined) mirror[index] = own[index];
+      else if (Number.isFinite(own[index]) && Math.abs(mirror[index] - own[index]) > EPSILON && setHostValue(index, mirror[index])) {
+        changed = true;
+        own = hostValues();
+      }
     }
+    return changed;
   }
 
   function onUiState(value) {
@@ -288,9 +303,16 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
 
   function onWindowStart() {
     state.started = true;
-    adoptHostValues();
+    const changed = adoptHostValues();
     if (!state.restoredWindowSettings) state.lastEngineText = engineText();
-    renderAll();
+    // The page has drawn its model already; it draws again only when restored settings or the
+    // host's values changed it (a render here would hold back the window's first picture).
+    if (changed || state.restoredWindowSettings) {
+      renderAll();
+    } else {
+      scheduleSync();
+      updatePreviewButtons();
+    }
   }
 
   function audition(note, velocity) {
@@ -328,10 +350,17 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     setRecording(on) {
       state.recording = Boolean(on);
     },
+    // The periodic sync carries edits that send no change notice; they all come from the user's
+    // hands, so it looks for them only after input, and an untouched editor does no work at all.
+    userActed() {
+      userActedSinceSync = true;
+    },
     startPeriodicSync() {
       clearInterval(periodicTimer);
       periodicTimer = setInterval(() => {
-        if (!isPressed()) syncToPlugin();
+        if (!userActedSinceSync || isPressed()) return;
+        userActedSinceSync = false;
+        syncToPlugin();
       }, PERIODIC_SYNC_MS);
     },
   };

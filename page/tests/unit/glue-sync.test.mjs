@@ -54,10 +54,26 @@ describe("start-up hand-shake", () => {
     const p = startPage();
     advance(500);
     assert.deepEqual(compact(p.sent()), ["state ui"]);
-    assert.equal(p.renders.length, 1);
     p.edit((set) => (set.rings[0].hits = 5));
     advance(500);
     assert.deepEqual(compact(p.sent()).slice(1), ["gesture 4 on", "set 4=5", "state engine", "state ui", "gesture 4 off"]);
+  });
+
+  test("the window's start draws the page again only when the host's values or restored settings changed it", () => {
+    const stored = createModel();
+    euclidOf(stored.song, activePattern(stored)).rings[0].hits = 7;
+    const cases = [
+      { name: "nothing changed", options: {}, renders: 0 },
+      { name: "the host's value equals the page's", options: { before: (native) => native.hostParameter(4, 4) }, renders: 0 },
+      { name: "a host value differs", options: { before: (native) => native.hostParameter(4, 6) }, renders: 1 },
+      { name: "settings restored", options: { held: uiState(stored) }, renders: 1 },
+    ];
+    for (const c of cases) {
+      const p = startPage(c.options);
+      advance(500);
+      assert.equal(p.renders.length, c.renders, c.name);
+      assert.ok(compact(p.sent()).some((t) => t.startsWith("state ")), `${c.name}: the start's sync still runs`);
+    }
   });
 
   test("host values that arrive before the start win over the defaults and send nothing back", () => {
@@ -186,12 +202,30 @@ describe("sync", () => {
     const p = startPage({ pressed: () => holding });
     p.glue.startPeriodicSync();
     advance(500);
+    p.glue.userActed();
     p.glue.euclid().rings[0].hits = 3;
     advance(600);
     assert.equal(p.native.engineDocuments().length, 0);
     holding = false;
     advance(150);
     assert.equal(p.native.engineDocuments().length, 1);
+  });
+
+  test("the periodic sync looks at the model only after the user acted, so an untouched editor does no work", () => {
+    const p = startPage();
+    p.glue.startPeriodicSync();
+    advance(500);
+    let reads = 0;
+    const model = p.model;
+    const song = model.song;
+    // Every sync reads the song to write the document; count the reads.
+    model.song = new Proxy(song, { get: (target, key) => (reads++, target[key]) });
+    advance(3000);
+    assert.equal(reads, 0, "no sync ran while nobody touched the editor");
+    p.glue.userActed();
+    advance(150);
+    assert.ok(reads > 0, "the first periodic sync after the input looked for edits");
+    model.song = song;
   });
 
   test("nothing is synced before the window has started", () => {

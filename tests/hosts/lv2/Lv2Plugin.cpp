@@ -340,35 +340,47 @@ void Lv2Plugin::writeEventNextBlock(uint32_t port, const LV2_Atom* atom, uint32_
     pendingEvents_.emplace_back(bytes, bytes + lv2_atom_total_size(atom));
 }
 
+const Lv2Plugin::BlockUrids& Lv2Plugin::blockUrids()
+{
+    if (blockUrids_.position == 0) {
+        blockUrids_ = {map(LV2_TIME__Position), map(LV2_TIME__frame),       map(LV2_TIME__speed),
+                       map(LV2_TIME__bar),      map(LV2_TIME__barBeat),     map(LV2_TIME__beatUnit),
+                       map(LV2_TIME__beatsPerBar), map(LV2_TIME__beatsPerMinute), map(LV2_ATOM__Chunk),
+                       map(LV2_MIDI__MidiEvent)};
+        lv2_atom_forge_init(&blockUrids_.forge, &mapFeature_);
+    }
+    return blockUrids_;
+}
+
 void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLine>& events)
 {
     if (instance_ == nullptr)
         return;
+    const BlockUrids& urid = blockUrids();
 
     // The transport, as a time:Position object at frame 0 of every block, with
     // the types LV2 hosts send (time:barBeat is a float).
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, &mapFeature_);
+    LV2_Atom_Forge forge = urid.forge;
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(eventsIn_.data()), eventBufferBytes_);
     LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head(&forge, &sequence, 0);
     lv2_atom_forge_frame_time(&forge, 0);
     LV2_Atom_Forge_Frame position;
-    lv2_atom_forge_object(&forge, &position, 0, map(LV2_TIME__Position));
+    lv2_atom_forge_object(&forge, &position, 0, urid.position);
     const double bar = std::floor(transport.beat / 4.0);
-    lv2_atom_forge_key(&forge, map(LV2_TIME__frame));
+    lv2_atom_forge_key(&forge, urid.frame);
     lv2_atom_forge_long(&forge, transport.timelineFrame);
-    lv2_atom_forge_key(&forge, map(LV2_TIME__speed));
+    lv2_atom_forge_key(&forge, urid.speed);
     lv2_atom_forge_float(&forge, transport.playing ? 1.0f : 0.0f);
-    lv2_atom_forge_key(&forge, map(LV2_TIME__bar));
+    lv2_atom_forge_key(&forge, urid.bar);
     lv2_atom_forge_long(&forge, static_cast<int64_t>(bar));
-    lv2_atom_forge_key(&forge, map(LV2_TIME__barBeat));
+    lv2_atom_forge_key(&forge, urid.barBeat);
     lv2_atom_forge_float(&forge, static_cast<float>(transport.beat - bar * 4.0));
-    lv2_atom_forge_key(&forge, map(LV2_TIME__beatUnit));
+    lv2_atom_forge_key(&forge, urid.beatUnit);
     lv2_atom_forge_int(&forge, 4);
-    lv2_atom_forge_key(&forge, map(LV2_TIME__beatsPerBar));
+    lv2_atom_forge_key(&forge, urid.beatsPerBar);
     lv2_atom_forge_float(&forge, 4.0f);
-    lv2_atom_forge_key(&forge, map(LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_key(&forge, urid.beatsPerMinute);
     lv2_atom_forge_float(&forge, static_cast<float>(transport.tempo));
     lv2_atom_forge_pop(&forge, &position);
     // An event that does not fit whole is left out, as hosts do (jalv without a word).
@@ -386,7 +398,7 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
     lv2_atom_forge_pop(&forge, &sequence);
 
     auto* out = reinterpret_cast<LV2_Atom_Sequence*>(eventsOut_.data());
-    out->atom.type = map(LV2_ATOM__Chunk);
+    out->atom.type = urid.chunk;
     out->atom.size = eventBufferBytes_ - sizeof(LV2_Atom);
 
     for (auto& channel : audio_)
@@ -394,9 +406,8 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
     lilv_instance_run(instance_, transport.frames);
     runWorker();
 
-    const LV2_URID midiEvent = map(LV2_MIDI__MidiEvent);
     LV2_ATOM_SEQUENCE_FOREACH (out, event) {
-        if (event->body.type != midiEvent) {
+        if (event->body.type != urid.midiEvent) {
             const auto* atom = reinterpret_cast<const uint8_t*>(&event->body);
             outputAtoms_.emplace_back(atom, atom + lv2_atom_total_size(&event->body));
             continue;

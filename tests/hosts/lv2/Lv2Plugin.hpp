@@ -8,6 +8,7 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
@@ -93,6 +94,15 @@ private:
     Lv2Plugin() = default;
     bool load(const std::string& bundlePath, std::string& error);
     void runWorker();
+
+    // The URIDs every block's transport and output use, mapped once (a host does not look
+    // URIs up on its audio thread).
+    struct BlockUrids {
+        LV2_URID position = 0, frame, speed, bar, barBeat, beatUnit, beatsPerBar, beatsPerMinute, chunk, midiEvent;
+        LV2_Atom_Forge forge; // its atom types mapped
+    };
+    const BlockUrids& blockUrids();
+    BlockUrids blockUrids_;
 
     LilvWorld* world_ = nullptr;
     const LilvPlugin* plugin_ = nullptr;

@@ -32,8 +32,8 @@ export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, post
       }
       storage.load(text);
       zoom.takeStoredScale();
-      onStorage?.(storage);
-      renderAll?.();
+      // The page is drawn already: it draws again unless its stored settings change nothing it shows.
+      if (onStorage?.(storage) !== false) renderAll?.();
       return;
     }
     const handler = handlers.get(key);

@@ -27,20 +27,46 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
   const state = { height: 0, scale: 0, pending: null, zoom: 1 };
   let settleTimer = 0;
   let measureTimer = 0;
+  let contentObserver = null;
 
   const screen = () => ({
     width: win.screen?.availWidth || width,
     height: win.screen?.availHeight || 900,
   });
 
+  // The sheet's natural height. Its height, alignment and overflow are released for the
+  // measurement unless its style leaves them natural already (then the measurement only reads, and
+  // costs nothing when the page is laid out). The release is not a change of the content: its own
+  // style writes are taken out of the content observer's records, or every measurement would
+  // schedule the next one.
+  const MEASURING = [["height", "auto"], ["alignSelf", "start"], ["overflow", "visible"]];
+  function laidOutNaturally() {
+    if (MEASURING.some(([name]) => sheet.style[name] !== "")) return false;
+    const computed = sheet.computedStyleMap?.();
+    if (!computed) return false;
+    const parent = sheet.parentElement ? win.getComputedStyle(sheet.parentElement).display : "block";
+    const inFlow = parent === "block" || parent === "flow-root";
+    return (
+      String(computed.get("height")) === "auto" &&
+      String(computed.get("overflow-y")) === "visible" &&
+      (inFlow || ["start", "flex-start", "self-start"].includes(String(computed.get("align-self"))))
+    );
+  }
+
   function measureHeight() {
-    const saved = [sheet.style.height, sheet.style.alignSelf, sheet.style.overflow];
-    sheet.style.height = "auto";
-    sheet.style.alignSelf = "start";
-    sheet.style.overflow = "visible";
+    if (laidOutNaturally()) return Math.max(200, Math.ceil(sheet.scrollHeight));
+    const saved = MEASURING.map(([name]) => sheet.style[name]);
+    for (const [name, value] of MEASURING) sheet.style[name] = value;
     const h = sheet.scrollHeight;
-    [sheet.style.height, sheet.style.alignSelf, sheet.style.overflow] = saved;
+    MEASURING.forEach(([name], i) => (sheet.style[name] = saved[i]));
+    const others = (contentObserver?.takeRecords() || []).filter((r) => !(r.target === sheet && r.attributeName === "style"));
+    if (others.length > 0) contentChanged();
     return Math.max(200, Math.ceil(h));
+  }
+
+  // A style write invalidates the page's style even when the value stays the same.
+  function setStyle(element, name, value) {
+    if (element.style[name] !== value) element.style[name] = value;
   }
 
   function applyZoom() {
@@ -48,9 +74,9 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
     const z = zoomFor(win.innerWidth, win.innerHeight, width, h);
     if (!(z > 0) || !Number.isFinite(z)) return;
     state.zoom = z;
-    page.style.zoom = String(z);
-    root.style.width = width + "px";
-    root.style.marginLeft = Math.max(0, (win.innerWidth / z - width) / 2) + "px";
+    setStyle(page, "zoom", String(z));
+    setStyle(root, "width", width + "px");
+    setStyle(root, "marginLeft", Math.max(0, (win.innerWidth / z - width) / 2) + "px");
   }
 
   function sendSizeRequest() {
@@ -118,8 +144,8 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
       applyZoom();
       sendSizeRequest();
       win.addEventListener("resize", onResize);
-      const observer = new win.MutationObserver(contentChanged);
-      observer.observe(sheet, { childList: true, subtree: true, attributes: true, characterData: true });
+      contentObserver = new win.MutationObserver(contentChanged);
+      contentObserver.observe(sheet, { childList: true, subtree: true, attributes: true, characterData: true });
       if (win.ResizeObserver) new win.ResizeObserver(contentChanged).observe(sheet);
     },
     // The window storage arrived: a stored scale other than 0 takes effect.
