@@ -58,7 +58,9 @@ TEST(EditorWindow, StartsTheWebViewAsTheEditorIsMadeWithoutWaitingForAnIdleTick)
     std::unique_ptr<DISTRHO::UI> ui(DISTRHO::createUI());
     TestWebView* view = TestWebView::forWindow(ui->getWindow().getNativeWindowHandle());
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->options.initialScripts, pageBridgeScripts());
+    std::vector<std::string> scripts = pageBridgeScripts();
+    scripts.push_back("window.rotanovaPlatform = 'linux';");
+    EXPECT_EQ(view->options.initialScripts, scripts);
 }
 
 TEST(EditorWindow, WithoutAWebViewStaysEmptyAndKeepsWorking)
