@@ -17,7 +17,7 @@ runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(asan tsan)
 
 # Tests that cannot run under a sanitizer (see above), as a ctest regular expression.
-not_under_sanitizer='^page-|host_tests|_bundle_|_in_ardour_|standalone|real_web_view|^windows_|_NOT_BUILT$'
+not_under_sanitizer='^page-|host_tests|_bundle_|_in_ardour_|_in_jalv|_qtractor_|every_factory_program|_their_host_gives|standalone|real_web_view|^windows_|_NOT_BUILT$'
 
 configure() { # folder, compiler flags
     cmake -S "$top" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTANOVA_BUILD_BENCH=OFF \
