@@ -85,11 +85,12 @@ public:
 
     // Audio thread, start of every block: take over a new document, then apply
     // parameter changes, then publish what the parameters changed. Never waits.
-    // A block with nothing new costs two loads and a test.
+    // A block with nothing new costs three loads and a test. A program request counts as
+    // new: a load that found the lock taken is settled here.
     void takeOverState()
     {
         if (statePending_.load(std::memory_order_acquire) || anyParameterDirty_.load(std::memory_order_acquire)
-            || publishPending_)
+            || publishPending_ || programRequest_.load(std::memory_order_relaxed) >= 0)
             takeOverChanges();
     }
 
