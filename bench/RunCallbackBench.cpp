@@ -154,23 +154,7 @@ void BM_IdleBlock_Baseline(benchmark::State& bench)
 
 void BM_IdleBlock_RunCallback(benchmark::State& bench)
 {
-    const auto frames = static_cast<uint32_t>(bench.range(0));
-    auto engine = std::make_unique<RotanovaEngine>();
-    engine->setRandomState(1);
-    engine->activate();
-    RenderSettings host;
-    host.tempo = kIdleTempo;
-    host.sampleRate = kSampleRate;
-    uint64_t block = 0;
-    uint64_t events = 0;
-    for (auto _ : bench) {
-        engine->run(renderHostTime(host, block * frames), kSampleRate, frames,
-                    static_cast<const NoIncoming*>(nullptr), 0, [](const NoIncoming&) {},
-                    [&events](const OutputEvent&) { ++events; });
-        ++block;
-    }
-    benchmark::DoNotOptimize(events);
-    bench.SetLabel("goal: within 2x of BM_IdleBlock_Baseline");
+    runCallback(bench, nullptr, kIdleTempo, "goal: within 2x of BM_IdleBlock_Baseline");
 }
 
 BENCHMARK(BM_IdleBlock_Baseline)->Arg(64)->Unit(benchmark::kNanosecond);
