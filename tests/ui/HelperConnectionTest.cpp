@@ -58,15 +58,19 @@ TEST_F(MisbehavingHelper, AFloodingHelperGetsOnlyItsShareOfEachPoll)
 {
     start("flood");
     const std::size_t frameSize = 5 + std::string("plugin flood ").size() + 100;
+    // Polls until several polls' worth has come through: a slow machine (or a sanitizer
+    // build) may start the stand-in's flood only after the first few ticks.
+    const std::size_t wanted = 3 * HelperConnection::kReadPerPoll;
     std::size_t total = 0;
-    for (int tick = 0; tick < 20; ++tick) {
+    for (int tick = 0, waited = 0; total < wanted && waited < testing::kStandInPatienceMs; ++tick, waited += 10) {
         std::size_t bytes = 0;
         connection_->poll([&](const std::string& message) { bytes += 5 + message.size(); });
         // A frame begun in the poll before may complete in this one.
         EXPECT_LE(bytes, HelperConnection::kReadPerPoll + frameSize) << "tick " << tick;
         total += bytes;
+        ::usleep(10000);
     }
-    EXPECT_GT(total, 0u);
+    EXPECT_GE(total, wanted);
     connection_.reset();
     EXPECT_TRUE(testing::waitUntilEnded(pid_));
 }
