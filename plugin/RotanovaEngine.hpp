@@ -75,10 +75,11 @@ public:
         finishBlock();
     }
 
-    // The parts of run around the merge, for callers that merge themselves:
-    // steps 2 to 7 (returns our events, in frame order, in outputEvents()) ...
+    // The parts of run around the merge, for callers that merge themselves: everything
+    // before it (take over new settings, schedule the block; our events, in frame order,
+    // are then in outputEvents()) ...
     uint32_t prepareBlock(const HostTime& time, double sampleRate, uint32_t frames);
-    // ... and steps 9 and 10.
+    // ... and everything after it (Playhead and Running).
     void finishBlock();
     const OutputEvent* outputEvents() const { return outputEvents_; }
     const NoteScheduler& scheduler() const { return scheduler_; }

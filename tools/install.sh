@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the built plug-ins into the user's plug-in folders and the programs into
-# ~/.local/bin, then renders the built-in default groove as the first check.
+# Installs the built plug-ins into the user's plug-in folders and the programs (the
+# standalone, rotanova-render and the editor's web-view helper) into ~/.local/bin.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin="$top/build/bin"
