@@ -3,7 +3,7 @@
 // framework, its web view double, and short ways to tick it and read what it did.
 
 #include "DistrhoUI.hpp"
-#include "webview/TestWebView.hpp"
+#include "TestWebView.hpp"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // lets a test post messages as the page would. Linked instead of the system's web view,
 // it provides createWebView.
 
-#include "WebView.hpp"
+#include "webview/WebView.hpp"
 
 #include <cstdint>
 #include <functional>
