@@ -9,12 +9,7 @@
 set(CMAKE_CROSSCOMPILING_EMULATOR env "ROTANOVA_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
   "${PROJECT_SOURCE_DIR}/tools/windows/wine-run.sh")
 
-add_subdirectory(${DPF_SOURCE_DIR} ${CMAKE_BINARY_DIR}/dpf EXCLUDE_FROM_ALL)
-dpf_add_plugin(Rotanova
-  TARGETS vst3
-  FILES_DSP plugin/RotanovaPlugin.cpp)
-target_include_directories(Rotanova PUBLIC plugin)
-target_link_libraries(Rotanova-dsp PUBLIC rotanova_core)
+include(cmake/PluginTarget.cmake)
 
 # DPF's widget library without a drawing backend (pugl's stub backend): the editor's
 # window draws nothing itself, the web view covers it. DPF's CMake module offers only
@@ -73,9 +68,7 @@ set_target_properties(rotanova_webview2 PROPERTIES CXX_VISIBILITY_PRESET hidden)
 
 # The page, built by page/ and embedded as a data URL (the page's own tests run in the
 # Linux build).
-set(ROTANOVA_BUILD_TESTS OFF)
 add_subdirectory(page)
-unset(ROTANOVA_BUILD_TESTS) # the cache's value again
 set(editor_page_source "${CMAKE_BINARY_DIR}/ui/EditorPage.cpp")
 add_custom_command(OUTPUT "${editor_page_source}"
   COMMAND ${CMAKE_COMMAND} -DPAGE=${ROTANOVA_PAGE_HTML} -DOUTPUT=${editor_page_source}
@@ -107,14 +100,9 @@ target_link_libraries(Rotanova-vst3 PRIVATE rotanova_editor)
 
 # The offline renderer, as a Windows program: the reference the test host's shared
 # cases compare the module with under Wine.
-add_library(rotanova_render STATIC tools/Render.cpp)
-target_include_directories(rotanova_render PUBLIC tools)
-target_link_libraries(rotanova_render PUBLIC rotanova_core)
-add_executable(rotanova-render tools/rotanova-render.cpp)
-target_link_libraries(rotanova-render PRIVATE rotanova_render -static)
-set_target_properties(rotanova-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+add_subdirectory(tools)
+target_link_libraries(rotanova-render PRIVATE -static)
 
 if(ROTANOVA_BUILD_TESTS)
-  enable_testing()
-  add_subdirectory(tests/windows)
+  add_subdirectory(tests)
 endif()
