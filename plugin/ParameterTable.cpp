@@ -1,5 +1,9 @@
 #include "ParameterTable.hpp"
 
+#include "RingFields.hpp"
+
+#include <cstddef>
+
 namespace rotanova {
 
 namespace {
@@ -7,19 +11,26 @@ namespace {
 struct RingParameterShape {
     const char* word;
     const char* symbolWord;
-    float minimum;
-    float maximum;
-    uint32_t hints;
+    std::size_t field; // in kRingFields: its range, and whether it is an integer or a flag
 };
 
-const RingParameterShape kRingShapes[kParametersPerRing] = {
-    {"Hits", "hits", 0.0f, 64.0f, kHintAutomatable | kHintInteger},
-    {"Steps", "steps", 2.0f, 64.0f, kHintAutomatable | kHintInteger},
-    {"Rotation", "rotation", 0.0f, 63.0f, kHintAutomatable | kHintInteger},
-    {"Velocity", "velocity", 0.0f, 1.0f, kHintAutomatable},
-    {"Chance", "chance", 0.0f, 1.0f, kHintAutomatable},
-    {"Mute", "mute", 0.0f, 1.0f, kHintAutomatable | kHintBoolean | kHintInteger},
+constexpr RingParameterShape kRingShapes[kParametersPerRing] = {
+    {"Hits", "hits", ringFieldIndex("hits")},
+    {"Steps", "steps", ringFieldIndex("steps")},
+    {"Rotation", "rotation", ringFieldIndex("rotation")},
+    {"Velocity", "velocity", ringFieldIndex("velocity")},
+    {"Chance", "chance", ringFieldIndex("chance")},
+    {"Mute", "mute", ringFieldIndex("muted")},
 };
+
+uint32_t hintsOf(const RingField& field)
+{
+    switch (field.kind) {
+    case RingFieldKind::integer: return kHintAutomatable | kHintInteger;
+    case RingFieldKind::flag: return kHintAutomatable | kHintBoolean | kHintInteger;
+    default: return kHintAutomatable;
+    }
+}
 
 } // namespace
 
@@ -50,9 +61,10 @@ bool describeParameter(uint32_t index, ParameterInfo& info)
     info.name = "Ring " + number + " " + shape.word;
     info.shortName = "R" + number + " " + shape.word;
     info.symbol = "ring" + number + "_" + shape.symbolWord;
-    info.minimum = shape.minimum;
-    info.maximum = shape.maximum;
-    info.hints = shape.hints;
+    const RingField& field = ringField(shape.field);
+    info.minimum = static_cast<float>(field.minimum);
+    info.maximum = static_cast<float>(field.maximum);
+    info.hints = hintsOf(field);
     return true;
 }
 
