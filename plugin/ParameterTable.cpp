@@ -2,26 +2,9 @@
 
 #include "RingFields.hpp"
 
-#include <cstddef>
-
 namespace rotanova {
 
 namespace {
-
-struct RingParameterShape {
-    const char* word;
-    const char* symbolWord;
-    std::size_t field; // in kRingFields: its range, and whether it is an integer or a flag
-};
-
-constexpr RingParameterShape kRingShapes[kParametersPerRing] = {
-    {"Hits", "hits", ringFieldIndex("hits")},
-    {"Steps", "steps", ringFieldIndex("steps")},
-    {"Rotation", "rotation", ringFieldIndex("rotation")},
-    {"Velocity", "velocity", ringFieldIndex("velocity")},
-    {"Chance", "chance", ringFieldIndex("chance")},
-    {"Mute", "mute", ringFieldIndex("muted")},
-};
 
 uint32_t hintsOf(const RingField& field)
 {
@@ -56,7 +39,7 @@ bool describeParameter(uint32_t index, ParameterInfo& info)
     if (index >= kParameterCount)
         return false;
     const uint32_t ring = (index - kFirstRingParameter) / kParametersPerRing;
-    const RingParameterShape& shape = kRingShapes[(index - kFirstRingParameter) % kParametersPerRing];
+    const RingParameterSlot& shape = kRingParameters[(index - kFirstRingParameter) % kParametersPerRing];
     const std::string number = std::to_string(ring + 1);
     info.name = "Ring " + number + " " + shape.word;
     info.shortName = "R" + number + " " + shape.word;

@@ -62,6 +62,7 @@ constexpr RealRange realRange(std::string_view key)
     return {field.minimum, field.maximum};
 }
 
+constexpr Ring kFreshRing{};
 constexpr IntegerRange kStepsRange = integerRange("steps");
 constexpr RealRange kVelocityRange = realRange("velocity");
 constexpr RealRange kChanceRange = realRange("chance");
@@ -154,18 +155,12 @@ void RotanovaEngine::storeParameterValues(const EngineState& state)
     parameterValues_[kParamChannel].store(static_cast<float>(state.channel), std::memory_order_relaxed);
     for (int r = 0; r < kMaxRings; ++r) {
         const uint32_t base = kFirstRingParameter + kParametersPerRing * static_cast<uint32_t>(r);
-        float values[kParametersPerRing] = {0.0f, 16.0f, 0.0f, 1.0f, 1.0f, 0.0f};
-        if (r < state.ringCount) {
-            const Ring& ring = state.rings[r];
-            values[kRingHits] = static_cast<float>(ring.hits);
-            values[kRingSteps] = static_cast<float>(ring.steps);
-            values[kRingRotation] = static_cast<float>(ring.rotation);
-            values[kRingVelocity] = static_cast<float>(ring.velocity);
-            values[kRingChance] = static_cast<float>(ring.chance);
-            values[kRingMute] = ring.muted ? 1.0f : 0.0f;
+        // A ring not in use shows its fields' defaults.
+        const Ring& ring = r < state.ringCount ? state.rings[r] : kFreshRing;
+        for (uint32_t k = 0; k < kParametersPerRing; ++k) {
+            const auto value = static_cast<float>(ringFieldValue(ringField(kRingParameters[k].field), ring));
+            parameterValues_[base + k].store(value, std::memory_order_relaxed);
         }
-        for (uint32_t k = 0; k < kParametersPerRing; ++k)
-            parameterValues_[base + k].store(values[k], std::memory_order_relaxed);
     }
 }
 
