@@ -185,7 +185,7 @@ void BM_ParsePlusWriteDefaultDocument(benchmark::State& bench)
 {
     auto state = std::make_unique<EngineState>();
     for (auto _ : bench) {
-        parseEngineDocument(defaultEngineDocument, *state);
+        parseEngineDocument(defaultEngineDocument(), *state);
         std::string text = writeEngineDocument(*state);
         benchmark::DoNotOptimize(text.data());
     }
@@ -196,7 +196,7 @@ void BM_ParseDefaultDocument(benchmark::State& bench)
 {
     auto state = std::make_unique<EngineState>();
     for (auto _ : bench) {
-        parseEngineDocument(defaultEngineDocument, *state);
+        parseEngineDocument(defaultEngineDocument(), *state);
         benchmark::DoNotOptimize(state.get());
     }
 }
@@ -205,7 +205,7 @@ BENCHMARK(BM_ParseDefaultDocument)->Unit(benchmark::kMicrosecond);
 void BM_WriteDefaultDocument(benchmark::State& bench)
 {
     auto state = std::make_unique<EngineState>();
-    parseEngineDocument(defaultEngineDocument, *state);
+    parseEngineDocument(defaultEngineDocument(), *state);
     for (auto _ : bench) {
         std::string text = writeEngineDocument(*state);
         benchmark::DoNotOptimize(text.data());
@@ -216,7 +216,7 @@ BENCHMARK(BM_WriteDefaultDocument)->Unit(benchmark::kMicrosecond);
 void BM_StateWriteEngineDefault(benchmark::State& bench)
 {
     auto engine = std::make_unique<RotanovaEngine>();
-    const std::string value = base64Encode(std::string(defaultEngineDocument));
+    const std::string value = base64Encode(defaultEngineDocument());
     for (auto _ : bench)
         engine->setState("engine", value.c_str());
 }

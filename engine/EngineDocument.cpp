@@ -1,6 +1,7 @@
 #include "EngineDocument.hpp"
 
 #include "NumberText.hpp"
+#include "RingFields.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,11 @@ namespace rotanova {
 namespace {
 
 constexpr std::string_view kHeader = "rotanova 1";
+
+// The shared lengths line has the same two items as a ring's own length sequence.
+constexpr std::size_t kBanksField = ringFieldIndex("banks");
+constexpr std::size_t kSeqField = ringFieldIndex("seq");
+static_assert(kBanksField < kRingFieldCount && kSeqField < kRingFieldCount, "the lengths items are ring fields");
 
 bool isBlank(char c)
 {
@@ -56,17 +62,19 @@ uint8_t readFlag(std::string_view value)
     return value == "1" ? 1 : 0;
 }
 
-// Every piece between commas is an entry, an empty one reading 0; a trailing
-// comma adds nothing.
+// Every piece between commas is an entry, an empty one reading the entry default; a
+// trailing comma adds nothing.
 void readLengthList(std::string_view value, LengthSequence& lengths)
 {
+    const RingField& entry = ringField(kSeqField);
     lengths.count = 0;
     std::size_t start = 0;
     while (start < value.size() && lengths.count < kMaxLengthEntries) {
         std::size_t comma = value.find(',', start);
         if (comma == std::string_view::npos)
             comma = value.size();
-        lengths.seq[lengths.count++] = static_cast<int16_t>(readInteger(value.substr(start, comma - start), 0, 0, 256));
+        lengths.seq[lengths.count++] = static_cast<int16_t>(readInteger(value.substr(start, comma - start),
+            static_cast<int32_t>(entry.fallback), static_cast<int32_t>(entry.minimum), static_cast<int32_t>(entry.maximum)));
         start = comma + 1;
     }
 }
@@ -99,48 +107,49 @@ uint32_t readSeed(std::string_view value)
     return static_cast<uint32_t>(static_cast<uint64_t>(whole));
 }
 
-double readAbsentable(std::string_view value)
+int32_t readIntegerField(const RingField& f, std::string_view value)
 {
-    const double v = readNumber(value, kAbsent);
-    return v < 0.0 ? kAbsent : v;
+    return readInteger(value, static_cast<int32_t>(f.fallback), static_cast<int32_t>(f.minimum), static_cast<int32_t>(f.maximum));
+}
+
+void readRingItem(const RingField& f, std::string_view v, Ring& ring)
+{
+    switch (f.kind) {
+    case RingFieldKind::integer:
+        integerOf(f, ring) = readIntegerField(f, v);
+        break;
+    case RingFieldKind::real:
+        ring.*f.real = readNumber(v, f.fallback);
+        break;
+    case RingFieldKind::optionalReal: {
+        const double x = readNumber(v, kAbsent);
+        ring.*f.real = x < 0.0 ? kAbsent : x;
+        break;
+    }
+    case RingFieldKind::flag:
+        ring.*f.flag = readFlag(v);
+        break;
+    case RingFieldKind::lengthList:
+        readLengthList(v, ring.lengths);
+        break;
+    case RingFieldKind::playedList: {
+        const auto most = static_cast<std::size_t>(f.maximum);
+        ring.playedCount = static_cast<int32_t>(v.size() < most ? v.size() : most);
+        for (int i = 0; i < kMaxPlayed; ++i)
+            ring.played[i] = (i < ring.playedCount && v[i] == 'x') ? 1 : 0;
+        break;
+    }
+    }
 }
 
 void readRing(std::string_view line, Ring& ring)
 {
     ring = Ring{};
     for (const Item& item : itemsOf(line)) {
-        const std::string_view k = item.name;
-        const std::string_view v = item.value;
-        if (k == "note") ring.note = readInteger(v, 36, 0, 127);
-        else if (k == "hits") ring.hits = readInteger(v, 0, 0, 64);
-        else if (k == "steps") ring.steps = readInteger(v, 16, 2, 64);
-        else if (k == "rotation") ring.rotation = readInteger(v, 0, 0, 63);
-        else if (k == "velocity") ring.velocity = readNumber(v, 1.0);
-        else if (k == "velocityTo") ring.velocityTo = readNumber(v, kAbsent);
-        else if (k == "accent") ring.accent = readNumber(v, 0.2);
-        else if (k == "accentTo") ring.accentTo = readNumber(v, kAbsent);
-        else if (k == "chance") ring.chance = readNumber(v, 1.0);
-        else if (k == "ratchet") ring.ratchet = readInteger(v, 1, 1, 4);
-        else if (k == "humanize") ring.humanize = readNumber(v, 0.0);
-        else if (k == "nudge") ring.nudge = readNumber(v, 0.0);
-        else if (k == "length") ring.length = readInteger(v, 1, 1, 64);
-        else if (k == "octave") ring.octave = readNumber(v, 0.0);
-        else if (k == "muted") ring.muted = readFlag(v);
-        else if (k == "soloed") ring.soloed = readFlag(v);
-        else if (k == "manual") ring.manual = readFlag(v);
-        else if (k == "fromPattern") ring.fromPattern = readFlag(v);
-        else if (k == "banks") ring.lengths.banks = readInteger(v, 1, 1, 8);
-        else if (k == "seq") readLengthList(v, ring.lengths);
-        else if (k == "played") {
-            ring.playedCount = static_cast<int32_t>(v.size() < kMaxPlayed ? v.size() : kMaxPlayed);
-            for (int i = 0; i < kMaxPlayed; ++i)
-                ring.played[i] = (i < ring.playedCount && v[i] == 'x') ? 1 : 0;
-        }
+        const std::size_t index = ringFieldIndex(item.name);
+        if (index < kRingFieldCount)
+            readRingItem(ringField(index), item.value, ring);
     }
-    if (ring.velocityTo < 0.0)
-        ring.velocityTo = kAbsent;
-    if (ring.accentTo < 0.0)
-        ring.accentTo = kAbsent;
 }
 
 MelodyMotion motionOf(std::string_view word)
@@ -184,9 +193,9 @@ void readMelody(std::string_view line, MelodySettings& melody)
 void readLengthsLine(std::string_view line, LengthSequence& lengths)
 {
     for (const Item& item : itemsOf(line)) {
-        if (item.name == "banks")
-            lengths.banks = readInteger(item.value, 1, 1, 8);
-        else if (item.name == "seq")
+        if (item.name == ringField(kBanksField).key)
+            lengths.banks = readIntegerField(ringField(kBanksField), item.value);
+        else if (item.name == ringField(kSeqField).key)
             readLengthList(item.value, lengths);
     }
 }
@@ -220,7 +229,42 @@ void appendList(std::string& out, const int16_t* entries, int count)
     }
 }
 
+void writeRingItem(std::string& out, const RingField& f, const Ring& ring, std::string (*formReal)(double))
+{
+    switch (f.kind) {
+    case RingFieldKind::integer:
+        out += std::to_string(integerOf(f, ring));
+        break;
+    case RingFieldKind::real:
+    case RingFieldKind::optionalReal:
+        out += formReal(ring.*f.real);
+        break;
+    case RingFieldKind::flag:
+        out += ring.*f.flag ? '1' : '0';
+        break;
+    case RingFieldKind::lengthList:
+        appendList(out, ring.lengths.seq, ring.lengths.count);
+        break;
+    case RingFieldKind::playedList:
+        for (int i = 0; i < ring.playedCount && i < kMaxPlayed; ++i)
+            out += ring.played[i] ? 'x' : '.';
+        break;
+    }
+}
+
 } // namespace
+
+std::string ringLine(const Ring& ring, std::string (*formReal)(double))
+{
+    std::string out = "ring";
+    for (const RingField& f : kRingFields) {
+        out += ' ';
+        out += f.key;
+        out += '=';
+        writeRingItem(out, f, ring, formReal);
+    }
+    return out;
+}
 
 bool parseEngineDocument(std::string_view text, EngineState& out)
 {
@@ -266,31 +310,7 @@ std::string writeEngineDocument(const EngineState& state)
     const int rings = state.ringCount < 0 ? 0 : (state.ringCount > kMaxRings ? kMaxRings : state.ringCount);
     for (int r = 0; r < rings; ++r) {
         const Ring& ring = state.rings[r];
-        out += "ring";
-        integer(" note=", ring.note);
-        integer(" hits=", ring.hits);
-        integer(" steps=", ring.steps);
-        integer(" rotation=", ring.rotation);
-        real(" velocity=", ring.velocity);
-        real(" velocityTo=", ring.velocityTo);
-        real(" accent=", ring.accent);
-        real(" accentTo=", ring.accentTo);
-        real(" chance=", ring.chance);
-        integer(" ratchet=", ring.ratchet);
-        real(" humanize=", ring.humanize);
-        real(" nudge=", ring.nudge);
-        integer(" length=", ring.length);
-        real(" octave=", ring.octave);
-        flag(" muted=", ring.muted);
-        flag(" soloed=", ring.soloed);
-        flag(" manual=", ring.manual);
-        flag(" fromPattern=", ring.fromPattern);
-        integer(" banks=", ring.lengths.banks);
-        out += " seq=";
-        appendList(out, ring.lengths.seq, ring.lengths.count);
-        out += " played=";
-        for (int i = 0; i < ring.playedCount && i < kMaxPlayed; ++i)
-            out += ring.played[i] ? 'x' : '.';
+        out += ringLine(ring, formatReal);
         out += '\n';
     }
 

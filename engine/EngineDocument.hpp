@@ -16,4 +16,7 @@ bool parseEngineDocument(std::string_view text, EngineState& out);
 
 std::string writeEngineDocument(const EngineState& state);
 
+// One ring's line, without its line feed, with every real formed by `formReal`.
+std::string ringLine(const Ring& ring, std::string (*formReal)(double));
+
 } // namespace rotanova

@@ -45,6 +45,15 @@ std::string formatReal(double x)
     return buffer;
 }
 
+std::string formatShortestReal(double x)
+{
+    if (x == -1.0)
+        return "-";
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return error == std::errc() ? std::string(buffer, end) : formatReal(x);
+}
+
 int32_t readInteger(std::string_view text, int32_t fallback, int32_t lo, int32_t hi)
 {
     const double value = std::trunc(readNumber(text, fallback));

@@ -1,25 +1,19 @@
 #include "ParameterTable.hpp"
 
+#include "RingFields.hpp"
+
 namespace rotanova {
 
 namespace {
 
-struct RingParameterShape {
-    const char* word;
-    const char* symbolWord;
-    float minimum;
-    float maximum;
-    uint32_t hints;
-};
-
-const RingParameterShape kRingShapes[kParametersPerRing] = {
-    {"Hits", "hits", 0.0f, 64.0f, kHintAutomatable | kHintInteger},
-    {"Steps", "steps", 2.0f, 64.0f, kHintAutomatable | kHintInteger},
-    {"Rotation", "rotation", 0.0f, 63.0f, kHintAutomatable | kHintInteger},
-    {"Velocity", "velocity", 0.0f, 1.0f, kHintAutomatable},
-    {"Chance", "chance", 0.0f, 1.0f, kHintAutomatable},
-    {"Mute", "mute", 0.0f, 1.0f, kHintAutomatable | kHintBoolean | kHintInteger},
-};
+uint32_t hintsOf(const RingField& field)
+{
+    switch (field.kind) {
+    case RingFieldKind::integer: return kHintAutomatable | kHintInteger;
+    case RingFieldKind::flag: return kHintAutomatable | kHintBoolean | kHintInteger;
+    default: return kHintAutomatable;
+    }
+}
 
 } // namespace
 
@@ -45,14 +39,15 @@ bool describeParameter(uint32_t index, ParameterInfo& info)
     if (index >= kParameterCount)
         return false;
     const uint32_t ring = (index - kFirstRingParameter) / kParametersPerRing;
-    const RingParameterShape& shape = kRingShapes[(index - kFirstRingParameter) % kParametersPerRing];
+    const RingParameterSlot& shape = kRingParameters[(index - kFirstRingParameter) % kParametersPerRing];
     const std::string number = std::to_string(ring + 1);
     info.name = "Ring " + number + " " + shape.word;
     info.shortName = "R" + number + " " + shape.word;
     info.symbol = "ring" + number + "_" + shape.symbolWord;
-    info.minimum = shape.minimum;
-    info.maximum = shape.maximum;
-    info.hints = shape.hints;
+    const RingField& field = ringField(shape.field);
+    info.minimum = static_cast<float>(field.minimum);
+    info.maximum = static_cast<float>(field.maximum);
+    info.hints = hintsOf(field);
     return true;
 }
 

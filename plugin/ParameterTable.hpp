@@ -1,21 +1,12 @@
 #pragma once
-// The 100 parameters: swing, channel, the Playhead and Running outputs, then six
-// per ring (hits, steps, rotation, velocity, chance, mute) at 4 + 6r + k.
+// The declarations of the parameters laid out in ParameterLayout.hpp.
+
+#include "ParameterLayout.hpp"
 
 #include <cstdint>
 #include <string>
 
 namespace rotanova {
-
-constexpr uint32_t kParameterCount = 100;
-constexpr uint32_t kParamSwing = 0;
-constexpr uint32_t kParamChannel = 1;
-constexpr uint32_t kParamPlayhead = 2;
-constexpr uint32_t kParamRunning = 3;
-constexpr uint32_t kFirstRingParameter = 4;
-constexpr uint32_t kParametersPerRing = 6;
-
-enum RingParameter : uint32_t { kRingHits = 0, kRingSteps, kRingRotation, kRingVelocity, kRingChance, kRingMute };
 
 // The framework's hint bits, as numbers.
 constexpr uint32_t kHintAutomatable = 1;

@@ -6,6 +6,7 @@
 #include "FactoryProgramStates.hpp"
 #include "FactoryPrograms.hpp"
 #include "EuclideanRhythm.hpp"
+#include "RingFields.hpp"
 #include "StepGenerator.hpp"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 namespace rotanova {
 
@@ -36,6 +38,34 @@ T clampTo(T v, T lo, T hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
 }
+
+// A parameter clamps into its ring field's range.
+struct IntegerRange {
+    int32_t minimum;
+    int32_t maximum;
+};
+
+struct RealRange {
+    double minimum;
+    double maximum;
+};
+
+constexpr IntegerRange integerRange(std::string_view key)
+{
+    const RingField& field = ringField(ringFieldIndex(key));
+    return {static_cast<int32_t>(field.minimum), static_cast<int32_t>(field.maximum)};
+}
+
+constexpr RealRange realRange(std::string_view key)
+{
+    const RingField& field = ringField(ringFieldIndex(key));
+    return {field.minimum, field.maximum};
+}
+
+constexpr Ring kFreshRing{};
+constexpr IntegerRange kStepsRange = integerRange("steps");
+constexpr RealRange kVelocityRange = realRange("velocity");
+constexpr RealRange kChanceRange = realRange("chance");
 
 // NaN clamps to the low end, so a NaN from a host never reaches the engine.
 double clampReal(float value, double lo, double hi)
@@ -73,7 +103,7 @@ uint32_t newInstanceSeed()
 RotanovaEngine::RotanovaEngine()
 {
     auto parsed = std::make_unique<EngineState>();
-    parseEngineDocument(defaultEngineDocument, *parsed);
+    parseEngineDocument(defaultEngineDocument(), *parsed);
     liveState_ = *parsed;
     publishedState_ = *parsed;
     for (uint32_t i = 0; i < kParameterCount; ++i) {
@@ -125,18 +155,12 @@ void RotanovaEngine::storeParameterValues(const EngineState& state)
     parameterValues_[kParamChannel].store(static_cast<float>(state.channel), std::memory_order_relaxed);
     for (int r = 0; r < kMaxRings; ++r) {
         const uint32_t base = kFirstRingParameter + kParametersPerRing * static_cast<uint32_t>(r);
-        float values[kParametersPerRing] = {0.0f, 16.0f, 0.0f, 1.0f, 1.0f, 0.0f};
-        if (r < state.ringCount) {
-            const Ring& ring = state.rings[r];
-            values[kRingHits] = static_cast<float>(ring.hits);
-            values[kRingSteps] = static_cast<float>(ring.steps);
-            values[kRingRotation] = static_cast<float>(ring.rotation);
-            values[kRingVelocity] = static_cast<float>(ring.velocity);
-            values[kRingChance] = static_cast<float>(ring.chance);
-            values[kRingMute] = ring.muted ? 1.0f : 0.0f;
+        // A ring not in use shows its fields' defaults.
+        const Ring& ring = r < state.ringCount ? state.rings[r] : kFreshRing;
+        for (uint32_t k = 0; k < kParametersPerRing; ++k) {
+            const auto value = static_cast<float>(ringFieldValue(ringField(kRingParameters[k].field), ring));
+            parameterValues_[base + k].store(value, std::memory_order_relaxed);
         }
-        for (uint32_t k = 0; k < kParametersPerRing; ++k)
-            parameterValues_[base + k].store(values[k], std::memory_order_relaxed);
     }
 }
 
@@ -168,7 +192,7 @@ void RotanovaEngine::applyParameter(uint32_t index, float value)
     case kRingSteps:
         ring.fromPattern = 0;
         ring.playedCount = 0;
-        ring.steps = clampTo(c, 2, 64);
+        ring.steps = clampTo(c, kStepsRange.minimum, kStepsRange.maximum);
         ring.hits = std::min(ring.hits, ring.steps);
         ring.rotation = std::min(ring.rotation, ring.steps - 1);
         break;
@@ -188,11 +212,11 @@ void RotanovaEngine::applyParameter(uint32_t index, float value)
     }
     case kRingVelocity:
         ring.fromPattern = 0;
-        ring.velocity = clampReal(value, 0.0, 1.0);
+        ring.velocity = clampReal(value, kVelocityRange.minimum, kVelocityRange.maximum);
         break;
     case kRingChance:
         ring.fromPattern = 0;
-        ring.chance = clampReal(value, 0.0, 1.0);
+        ring.chance = clampReal(value, kChanceRange.minimum, kChanceRange.maximum);
         break;
     case kRingMute:
         ring.muted = value >= 0.5f ? 1 : 0;

@@ -82,7 +82,7 @@ protected:
         state.label = kStates[index].label;
         state.hints = kStates[index].hints;
         // The built-in document as it is written, not as the engine writes it back.
-        state.defaultValue = index == 0 ? rotanova::base64Encode(rotanova::defaultEngineDocument).c_str() : "";
+        state.defaultValue = index == 0 ? rotanova::base64Encode(rotanova::defaultEngineDocument()).c_str() : "";
     }
 
     // The framework's VST3 wrapper passes only ASCII characters on to hosts (it drops the

@@ -4,11 +4,13 @@
 //   rotanova-render [--engine FILE] [--bars N] [--tempo BPM] [--rate HZ] [--block FRAMES]
 //                   [--seed N] [--start-beat B] [--out FILE.mid] [--events FILE]
 //   rotanova-render --print-document [FILE]
+//   rotanova-render --print-built-in-document
 //
 // Documents (FILE or "-" for standard input) are taken as plain text when they
 // start with "rotanova 1", else as the base64 "engine" state value.
 
 #include "Base64.hpp"
+#include "DefaultEngineDocument.hpp"
 #include "EngineDocument.hpp"
 #include "Render.hpp"
 #include "RotanovaEngine.hpp"
@@ -35,6 +37,7 @@ void printUsage()
     std::cerr << "usage: rotanova-render [--engine FILE] [--bars N] [--tempo BPM] [--rate HZ] [--block FRAMES]\n"
                  "                       [--seed N] [--start-beat B] [--out FILE.mid] [--events FILE]\n"
                  "       rotanova-render --print-document [FILE]\n"
+                 "       rotanova-render --print-built-in-document\n"
                  "Renders the engine document FILE (default: the built-in document) to a Standard MIDI File\n"
                  "(--out) and/or a list of the MIDI events written, one per line: frame status data1 data2\n"
                  "(--events). At least one of --out and --events is required. Defaults: 4 bars, 120 BPM,\n"
@@ -226,6 +229,11 @@ int render(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // The document every new instance starts with, exactly as the plug-in holds it.
+    if (argc == 2 && std::strcmp(argv[1], "--print-built-in-document") == 0) {
+        std::cout << rotanova::defaultEngineDocument();
+        return 0;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--print-document") == 0) {
         if (argc > 3) {
             printUsage();

@@ -4,6 +4,7 @@
 #include "ClipExport.hpp"
 #include "EditorPage.hpp"
 #include "FactoryPrograms.hpp"
+#include "ParameterLayout.hpp"
 #include "platform/Platform.hpp"
 #include "webview/WebView.hpp"
 
@@ -11,10 +12,7 @@ START_NAMESPACE_DISTRHO
 
 namespace {
 
-// The plug-in's parameters: swing, channel, playhead, running and six for each of 16 rings.
-constexpr uint32_t kParameterCount = 100;
-constexpr uint32_t kPlayheadParameter = 2;
-constexpr uint32_t kRunningParameter = 3;
+using rotanova::kParameterCount;
 
 // The factory program whose "ui" state this is, if any.
 const rotanova::FactoryProgram* programWithUiState(const std::string& value, uint32_t& index)
@@ -68,7 +66,7 @@ void RotanovaUI::showProgramValues(uint32_t index)
 {
     const rotanova::FactoryProgram* program = rotanova::factoryProgram(index);
     for (uint32_t parameter = 0; program != nullptr && parameter < kParameterCount; ++parameter) {
-        if (parameter != kPlayheadParameter && parameter != kRunningParameter)
+        if (parameter != rotanova::kParamPlayhead && parameter != rotanova::kParamRunning)
             parameterChanged(parameter, program->parameterValues[parameter]);
     }
 }

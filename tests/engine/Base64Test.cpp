@@ -64,7 +64,7 @@ TEST(Base64, DecoderStopsAtLengthOrFirstNul)
 
 TEST(Base64, DefaultDocumentStateValueHasItsKnownSize)
 {
-    const std::string document = defaultEngineDocument;
+    const std::string document = defaultEngineDocument();
     EXPECT_EQ(document.size(), 3358u);
     const std::string value = base64Encode(document);
     EXPECT_EQ(value.size(), 4480u);

@@ -297,7 +297,7 @@ TEST(EngineDocumentMelody, ItemsAndMotionWords)
 
 TEST(EngineDocumentDefault, ParsesIntoTheSixteenDrumRings)
 {
-    auto s = parsed(defaultEngineDocument);
+    auto s = parsed(defaultEngineDocument());
     EXPECT_EQ(s->view, EngineView::rings);
     EXPECT_EQ(s->drum, 1);
     EXPECT_EQ(s->ringCount, 16);
@@ -313,6 +313,24 @@ TEST(EngineDocumentDefault, ParsesIntoTheSixteenDrumRings)
         EXPECT_DOUBLE_EQ(r.accent, 0.2);
         EXPECT_EQ(r.velocityTo, -1.0);
     }
+}
+
+// The built-in document is made from the ring field table: its bytes are pinned here,
+// spelled out as the first ring line with four values changed per ring.
+TEST(EngineDocumentDefault, KeepsItsExactBytes)
+{
+    std::string expected = kHeader + "view rings\ndrum 1\nchannel 1\nswing 0\nstepsPerBar 16\npatternSteps 16\n"
+                                     "minSteps 0\nlengths banks=1 seq=\n";
+    for (int i = 0; i < 16; ++i) {
+        const bool playing = i == 0 || i == 2 || i == 6;
+        expected += "ring note=" + std::to_string(36 + i) + " hits=" + (i == 0 ? "4" : i == 2 ? "2" : i == 6 ? "8" : "0") +
+                    " steps=16 rotation=" + (i == 2 ? "4" : "0") +
+                    " velocity=1 velocityTo=- accent=0.2 accentTo=- chance=1 ratchet=1 humanize=0 nudge=0 length=1 "
+                    "octave=0 muted=0 soloed=0 manual=0 fromPattern=" +
+                    (playing ? "0" : "1") + " banks=1 seq= played=\n";
+    }
+    EXPECT_EQ(expected.size(), 3358u);
+    EXPECT_EQ(defaultEngineDocument(), expected);
 }
 
 TEST(EngineDocumentWriter, WritesEveryLineInOrderWithExactNumberForms)
@@ -356,7 +374,7 @@ TEST(EngineDocumentWriter, WritesEveryLineInOrderWithExactNumberForms)
 TEST(EngineDocumentWriter, WrittenDocumentsReadBackToTheSameState)
 {
     const std::string documents[] = {
-        defaultEngineDocument,
+        defaultEngineDocument(),
         kHeader + "view melody\ndrum 0\nchannel 4\nswing 0.125\nstepsPerBar 20\nlengths banks=3 seq=16,0,0,0,12\n"
                   "ring note=60 hits=5 steps=13 rotation=2 velocity=0.8 velocityTo=0.3 accent=0.1 accentTo=0.6 "
                   "chance=0.9 ratchet=3 humanize=0.05 nudge=-0.2 length=4 octave=0.5 muted=1 soloed=1 manual=1 "

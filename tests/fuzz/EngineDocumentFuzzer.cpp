@@ -8,6 +8,7 @@
 #include "EngineStateDifference.hpp"
 #include "FuzzCheck.hpp"
 #include "NoteScheduler.hpp"
+#include "RingFields.hpp"
 #include "SoundingNotes.hpp"
 
 #include <cmath>
@@ -48,19 +49,25 @@ void checkRanges(const EngineState& s)
     check(within(s.ringCount, 0, kMaxRings), "ringCount in 0..16");
     for (int r = 0; r < s.ringCount; ++r) {
         const Ring& ring = s.rings[r];
-        check(within(ring.note, 0, 127), "note in 0..127");
-        check(within(ring.hits, 0, 64), "hits in 0..64");
-        check(within(ring.steps, 2, 64), "steps in 2..64");
-        check(within(ring.rotation, 0, 63), "rotation in 0..63");
-        check(within(ring.ratchet, 1, 4), "ratchet in 1..4");
-        check(within(ring.length, 1, 64), "length in 1..64");
-        for (double v : {ring.velocity, ring.accent, ring.chance, ring.humanize, ring.nudge, ring.octave})
-            check(std::isfinite(v), "ring reals are finite");
-        check(ring.velocityTo == kAbsent || ring.velocityTo >= 0.0, "velocityTo absent or not negative");
-        check(ring.accentTo == kAbsent || ring.accentTo >= 0.0, "accentTo absent or not negative");
-        check(std::isfinite(ring.velocityTo) && std::isfinite(ring.accentTo), "velocityTo and accentTo finite");
-        check(isFlag(ring.muted) && isFlag(ring.soloed) && isFlag(ring.manual) && isFlag(ring.fromPattern),
-              "ring flags are flags");
+        for (const RingField& f : kRingFields) {
+            const double v = ringFieldValue(f, ring);
+            switch (f.kind) {
+            case RingFieldKind::integer:
+                check(v >= f.minimum && v <= f.maximum, "ring integers within their ranges");
+                break;
+            case RingFieldKind::real:
+                check(std::isfinite(v), "ring reals are finite");
+                break;
+            case RingFieldKind::optionalReal:
+                check(std::isfinite(v) && (v == kAbsent || v >= 0.0), "optional reals absent or not negative");
+                break;
+            case RingFieldKind::flag:
+                check(v == 0.0 || v == 1.0, "ring flags are flags");
+                break;
+            default:
+                break;
+            }
+        }
         checkLengths(ring.lengths);
         check(within(ring.playedCount, 0, kMaxPlayed), "playedCount in 0..64");
         for (int i = 0; i < ring.playedCount; ++i)
@@ -85,21 +92,15 @@ void checkRanges(const EngineState& s)
 // which reads as the field's default (velocityTo and accentTo keep -1, their "absent").
 void absentRealsToDefaults(EngineState& s)
 {
-    const Ring fresh;
     auto restore = [](double& v, double fallback) {
         if (v == -1.0)
             v = fallback;
     };
     restore(s.swing, 0.0);
-    for (int r = 0; r < s.ringCount; ++r) {
-        Ring& ring = s.rings[r];
-        restore(ring.velocity, fresh.velocity);
-        restore(ring.accent, fresh.accent);
-        restore(ring.chance, fresh.chance);
-        restore(ring.humanize, fresh.humanize);
-        restore(ring.nudge, fresh.nudge);
-        restore(ring.octave, fresh.octave);
-    }
+    for (int r = 0; r < s.ringCount; ++r)
+        for (const RingField& f : kRingFields)
+            if (f.kind == RingFieldKind::real)
+                restore(s.rings[r].*f.real, f.fallback);
 }
 
 void checkWrittenForm(const std::string& text, const EngineState& s)

@@ -3,6 +3,7 @@
 // padding). Returns the name of the first field that differs, or null when none does.
 
 #include "EngineState.hpp"
+#include "RingFields.hpp"
 
 namespace rotanova::fuzz {
 
@@ -20,29 +21,25 @@ inline const char* lengthsDifference(const LengthSequence& a, const LengthSequen
 
 inline const char* ringDifference(const Ring& a, const Ring& b)
 {
-    if (a.note != b.note) return "ring.note";
-    if (a.hits != b.hits) return "ring.hits";
-    if (a.steps != b.steps) return "ring.steps";
-    if (a.rotation != b.rotation) return "ring.rotation";
-    if (a.velocity != b.velocity) return "ring.velocity";
-    if (a.velocityTo != b.velocityTo) return "ring.velocityTo";
-    if (a.accent != b.accent) return "ring.accent";
-    if (a.accentTo != b.accentTo) return "ring.accentTo";
-    if (a.chance != b.chance) return "ring.chance";
-    if (a.ratchet != b.ratchet) return "ring.ratchet";
-    if (a.humanize != b.humanize) return "ring.humanize";
-    if (a.nudge != b.nudge) return "ring.nudge";
-    if (a.length != b.length) return "ring.length";
-    if (a.octave != b.octave) return "ring.octave";
-    if (a.muted != b.muted) return "ring.muted";
-    if (a.soloed != b.soloed) return "ring.soloed";
-    if (a.manual != b.manual) return "ring.manual";
-    if (a.fromPattern != b.fromPattern) return "ring.fromPattern";
-    if (const char* d = lengthsDifference(a.lengths, b.lengths)) return d;
-    if (a.playedCount != b.playedCount) return "ring.playedCount";
-    for (int i = 0; i < a.playedCount && i < kMaxPlayed; ++i)
-        if (a.played[i] != b.played[i])
-            return "ring.played";
+    for (const RingField& f : kRingFields) {
+        switch (f.kind) {
+        case RingFieldKind::lengthList:
+            if (const char* d = lengthsDifference(a.lengths, b.lengths))
+                return d;
+            break;
+        case RingFieldKind::playedList:
+            if (a.playedCount != b.playedCount)
+                return "ring.playedCount";
+            for (int i = 0; i < a.playedCount && i < kMaxPlayed; ++i)
+                if (a.played[i] != b.played[i])
+                    return "ring.played";
+            break;
+        default:
+            if (ringFieldValue(f, a) != ringFieldValue(f, b))
+                return f.key;
+            break;
+        }
+    }
     return nullptr;
 }
 

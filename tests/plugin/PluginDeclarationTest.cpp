@@ -32,7 +32,7 @@ TEST(PluginDeclaration, TheEngineStateDefaultsToTheBuiltInDocumentInBase64)
     const PluginExporter plugin = makePlugin();
     ASSERT_GE(plugin.getStateCount(), 1u);
     EXPECT_STREQ(plugin.getStateKey(0).buffer(), "engine");
-    const std::string expected = rotanova::base64Encode(rotanova::defaultEngineDocument);
+    const std::string expected = rotanova::base64Encode(rotanova::defaultEngineDocument());
     EXPECT_EQ(expected.size(), 4480u);
     const std::string declared = plugin.getStateDefaultValue(0).buffer();
     EXPECT_TRUE(declared == expected) << "declared " << declared.size() << " characters: "

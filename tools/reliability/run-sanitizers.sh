@@ -26,10 +26,10 @@ configure() { # folder, compiler flags
         >"$1.configure.log" 2>&1 || { cat "$1.configure.log"; exit 1; }
 }
 
-# The test programs of a configured build, without the format hosts.
+# The test programs of a configured build, without the format hosts, and the tools its tests run.
 test_programs() {
     cmake --build "$1" --target help | sed -n 's/^\.\.\. //p' |
-        grep -E '_tests$|^fuzz_|^rotanova-render$' | grep -v -E 'host_tests$'
+        grep -E '_tests$|^fuzz_|^rotanova-render$|^rotanova-ring-fields$' | grep -v -E 'host_tests$'
 }
 
 status=0

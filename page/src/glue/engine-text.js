@@ -1,5 +1,14 @@
 // The engine document as the page writes it: the plug-in's grammar with the page's number forms.
-import { BAR, STEPS_PER_BAR, EUCLID_BANK_BEATS, activePattern, euclidOf, tuneRings } from "../model/index.js";
+import {
+  BAR,
+  STEPS_PER_BAR,
+  EUCLID_BANK_BEATS,
+  RING_FIELD_LIST,
+  activePattern,
+  euclidOf,
+  pageKeyOf,
+  tuneRings,
+} from "../model/index.js";
 import { keyPool } from "../melody/melody-generator.js";
 
 export { keyPool };
@@ -20,40 +29,27 @@ function int(value, fallback) {
 
 const flag = (value) => (value ? "1" : "0");
 
-function list(values) {
+function list(values, fallback = 0) {
   if (!Array.isArray(values)) return "";
-  return values.map((v) => int(v, 0)).join(",");
+  return values.map((v) => int(v, fallback)).join(",");
 }
 
-function played(ring) {
-  return Array.isArray(ring.played) ? ring.played.map((on) => (on ? "x" : ".")).join("") : "";
-}
+// The ring's value of a field; a ring's banks are 1 when it has none.
+const valueOf = (ring, field) => (field.key === "banks" ? ring.banks || 1 : ring[pageKeyOf(field.key)]);
+
+// How the page writes each kind of ring field.
+const ITEM_TEXT = {
+  integer: (value, field) => int(value, field.default),
+  real: (value) => real(value),
+  optionalReal: (value) => real(value),
+  flag: (value) => flag(value),
+  lengthList: (value, field) => list(value, field.default),
+  playedList: (value) => (Array.isArray(value) ? value.map((on) => (on ? "x" : ".")).join("") : ""),
+};
 
 function ringLine(ring) {
-  return [
-    "ring",
-    `note=${int(ring.note, 36)}`,
-    `hits=${int(ring.hits, 0)}`,
-    `steps=${int(ring.steps, 16)}`,
-    `rotation=${int(ring.rotation, 0)}`,
-    `velocity=${real(ring.velocity)}`,
-    `velocityTo=${real(ring.velocityTo)}`,
-    `accent=${real(ring.accent)}`,
-    `accentTo=${real(ring.accentTo)}`,
-    `chance=${real(ring.chance)}`,
-    `ratchet=${int(ring.ratchet, 1)}`,
-    `humanize=${real(ring.humanize)}`,
-    `nudge=${real(ring.nudge)}`,
-    `length=${int(ring.length, 1)}`,
-    `octave=${real(ring.octave)}`,
-    `muted=${flag(ring.muted)}`,
-    `soloed=${flag(ring.soloed)}`,
-    `manual=${flag(ring.manual)}`,
-    `fromPattern=${flag(ring.fromPattern)}`,
-    `banks=${int(ring.banks || 1, 1)}`,
-    `seq=${list(ring.lengthSeq)}`,
-    `played=${played(ring)}`,
-  ].join(" ");
+  const items = RING_FIELD_LIST.map((field) => `${field.key}=${ITEM_TEXT[field.kind](valueOf(ring, field), field)}`);
+  return ["ring", ...items].join(" ");
 }
 
 export function seedWord(seed) {

@@ -1,16 +1,29 @@
 // Keeps the plug-in in step with the page model: parameters and the engine document go out,
 // host automation comes back in, and the page previews and auditions through the plug-in.
-import { activePattern, detachRing, euclidOf, restore as restoreModel, uiState as modelUiState } from "../model/index.js";
+import {
+  PARAMETER_LAYOUT,
+  RING_CLAMP,
+  RING_FIELD,
+  activePattern,
+  detachRing,
+  euclidOf,
+  restore as restoreModel,
+  uiState as modelUiState,
+} from "../model/index.js";
 import { decodeText, encodeText } from "../../common/ui/window-kit/base64.js";
 import { engineText as writeEngineText } from "./engine-text.js";
 import { setIconLabel } from "../icons/index.js";
 
 export { keyPool, real, seedWord } from "./engine-text.js";
 
-export const PARAMETER = Object.freeze({ swing: 0, channel: 1, playhead: 2, running: 3, ringFirst: 4, perRing: 6, count: 100 });
-export const RING_FIELDS = Object.freeze(["hits", "steps", "rotation", "velocity", "chance", "mute"]);
+// The plug-in's parameter layout (see model/ring-fields.js); RING_FIELDS names a ring's
+// parameters in order, and a ring not in use shows its fields' defaults.
+const { ring: RING_SLOTS, ...PARAMETER_INDICES } = PARAMETER_LAYOUT;
+export const PARAMETER = Object.freeze(PARAMETER_INDICES);
+export const RING_FIELDS = Object.freeze(RING_SLOTS.map((slot) => slot.symbol));
 export const RUN_STATE = Object.freeze({ stopped: 0, withDaw: 1, previewing: 2 });
-export const EMPTY_RING_VALUES = Object.freeze([0, 16, 0, 1, 1, 0]);
+export const EMPTY_RING_VALUES = Object.freeze(RING_SLOTS.map((slot) => RING_FIELD[slot.field].default));
+const parameterValueOf = (ring, slot) => (RING_FIELD[slot.field].kind === "flag" ? (ring[slot.field] ? 1 : 0) : ring[slot.field]);
 
 export const SYNC_DEBOUNCE_MS = 120;
 export const PERIODIC_SYNC_MS = 150;
@@ -66,10 +79,11 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
   function hostValues() {
     const ringSet = euclid();
     const values = [Number(ringSet.swing) || 0, Number(model.song.channel), NaN, NaN];
-    for (let r = 0; r < 16; r++) {
+    const rings = (PARAMETER.count - PARAMETER.ringFirst) / PARAMETER.perRing;
+    for (let r = 0; r < rings; r++) {
       const ring = ringSet.rings[r];
       if (!ring) values.push(...EMPTY_RING_VALUES);
-      else values.push(ring.hits, ring.steps, ring.rotation, ring.velocity, ring.chance, ring.muted ? 1 : 0);
+      else values.push(...RING_SLOTS.map((slot) => parameterValueOf(ring, slot)));
     }
     return values.map(Number);
   }
@@ -93,16 +107,16 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     switch (RING_FIELDS[(index - PARAMETER.ringFirst) % PARAMETER.perRing]) {
       case "hits":
         detachRing(ring, true);
-        ring.hits = clamp(roundHalfUp(value), 0, ring.steps);
+        ring.hits = clamp(roundHalfUp(value), RING_FIELD.hits.minimum, ring.steps);
         break;
       case "steps":
         detachRing(ring, true);
-        ring.steps = clamp(roundHalfUp(value), 2, 64);
+        ring.steps = RING_CLAMP.steps(roundHalfUp(value));
         ring.hits = Math.min(ring.hits, ring.steps);
         ring.rotation = Math.min(ring.rotation, ring.steps - 1);
         break;
       case "rotation": {
-        const rotation = clamp(roundHalfUp(value), 0, ring.steps - 1);
+        const rotation = clamp(roundHalfUp(value), RING_FIELD.rotation.minimum, ring.steps - 1);
         if (Array.isArray(ring.played) && ring.played.length > 0) {
           const old = ring.played;
           const n = old.length;
@@ -115,11 +129,11 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
       }
       case "velocity":
         detachRing(ring, false);
-        ring.velocity = clamp(value, 0, 1);
+        ring.velocity = RING_CLAMP.velocity(value);
         break;
       case "chance":
         detachRing(ring, false);
-        ring.chance = clamp(value, 0, 1);
+        ring.chance = RING_CLAMP.chance(value);
         break;
       case "mute":
         ring.muted = value >= 0.5;

@@ -3,21 +3,11 @@
 export const PPQN = 96;
 export const BAR = 4 * PPQN;
 export const STEPS_PER_BAR = 16;
-export const MAX_RINGS = 16;
 export const EUCLID_BANK_BEATS = 16;
 export const MAX_BANKS = 8;
 
-export const RING_DEFAULTS = Object.freeze({
-  velocity: 1,
-  accent: 0.2,
-  chance: 1,
-  ratchet: 1,
-  humanize: 0,
-  nudge: 0,
-  length: 1,
-  octave: 0,
-  banks: 1,
-});
+// The ring fields' own: see ring-fields.js.
+export { MAX_RINGS, RING_DEFAULTS } from "./ring-fields.js";
 
 // The kit: which note each named drum sound has. Songs take a fresh copy.
 export const DRUM_PADS = Object.freeze([

@@ -1,5 +1,6 @@
 // The page's model of the song and its rings.
 export * from "./constants.js";
+export { RING_FIELD_LIST, RING_FIELD, RING_CLAMP, clampRingField, pageKeyOf, PARAMETER_LAYOUT } from "./ring-fields.js";
 export { euclideanHits, ringPattern } from "./euclid.js";
 export { degreeNote, nearestDegree, tuneRings, scaleIntervals, clampNote } from "./degrees.js";
 export { noteName, degreeLabel, ringLabel, padLabel } from "./labels.js";

@@ -1,4 +1,5 @@
 import { MAX_RINGS, RING_DEFAULTS } from "./constants.js";
+import { PARAMETER_LAYOUT, RING_CLAMP, RING_FIELD } from "./ring-fields.js";
 import { tuneRings } from "./degrees.js";
 import { padLabel } from "./labels.js";
 import { scaleIntervals } from "./degrees.js";
@@ -75,22 +76,13 @@ function resetPlaceholders(ringSet) {
   }
 }
 
-// The fields that become the plug-in's parameters, with their ranges and defaults. A stored
-// value the page cannot use (text, null, a number out of range) would otherwise reach the
-// plug-in as NaN or as a value it must clamp differently.
-const RING_NUMBERS = [
-  ["steps", 2, 64, 16, true],
-  ["hits", 0, 64, 0, true],
-  ["rotation", 0, 63, 0, true],
-  ["velocity", 0, 1, 1, false],
-  ["chance", 0, 1, 1, false],
-];
+// The numbers that become the plug-in's parameters are clamped into their fields' ranges. A
+// stored value the page cannot use (text, null, a number out of range) would otherwise reach
+// the plug-in as NaN or as a value it must clamp differently.
+const RING_NUMBERS = PARAMETER_LAYOUT.ring.map((slot) => slot.field).filter((key) => RING_FIELD[key].kind !== "flag");
 
 function repairRingNumbers(ring) {
-  for (const [key, low, high, fallback, integer] of RING_NUMBERS) {
-    const value = typeof ring[key] === "number" && Number.isFinite(ring[key]) ? ring[key] : fallback;
-    ring[key] = Math.min(high, Math.max(low, integer ? Math.round(value) : value));
-  }
+  for (const key of RING_NUMBERS) ring[key] = RING_CLAMP[key](ring[key]);
   ring.hits = Math.min(ring.hits, ring.steps);
   ring.rotation = Math.min(ring.rotation, ring.steps - 1);
 }

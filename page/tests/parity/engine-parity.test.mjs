@@ -5,15 +5,13 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { createModel, euclidOf, activePattern, patternOf } from "../../src/model/index.js";
 import { engineText } from "../../src/glue/engine-text.js";
 import { encodeText } from "../../common/ui/window-kit/base64.js";
 
-const here = dirname(fileURLToPath(import.meta.url));
 const RENDER = process.env.ROTANOVA_RENDER;
 const skip = RENDER ? false : "ROTANOVA_RENDER is not set: build rotanova-render and run this test through CTest";
 
@@ -128,14 +126,11 @@ describe("the plug-in reads the page's engine documents", { skip }, () => {
   });
 
   test("a new page describes the same rings as the plug-in's built-in default", () => {
-    const source = readFileSync(resolve(here, "../../../engine/DefaultEngineDocument.cpp"), "utf8");
-    const literal = [...source.matchAll(/"((?:[^"\\]|\\.)*)"/g)]
-      .map((m) => m[1])
-      .filter((s) => s.startsWith("rotanova 1") || s.startsWith("view ") || /^(drum|channel|swing|stepsPerBar|patternSteps|minSteps|lengths|ring)\b/.test(s))
-      .join("")
-      .replace(/\\n/g, "\n");
-    assert.match(literal, /^rotanova 1\n/);
+    const run = spawnSync(RENDER, ["--print-built-in-document"], { encoding: "utf8" });
+    assert.equal(run.status, 0, `rotanova-render failed: ${run.stderr}`);
+    const builtIn = run.stdout;
+    assert.match(builtIn, /^rotanova 1\n/);
     const page = pluginReading(engineText(createModel()));
-    assert.equal(page, pluginReading(literal));
+    assert.equal(page, pluginReading(builtIn));
   });
 });
