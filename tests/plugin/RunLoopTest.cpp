@@ -230,7 +230,7 @@ TEST(Activation, ResetsTheSchedulerAndTheNextBlockEndsWhatStillSounded)
     EXPECT_TRUE(runBlock(*engine, hostStopped(), 64).empty());
 }
 
-TEST(StateHandOver, NewDocumentWhileRunningKeepsPendingNotesAndDoesNotRestart)
+TEST(RunLoopHandOver, NewDocumentWhileRunningKeepsPendingNotesAndDoesNotRestart)
 {
     Ring ring = makeRing(48, 1, 16);
     ring.length = 2; // 1.8 steps
@@ -251,7 +251,7 @@ TEST(StateHandOver, NewDocumentWhileRunningKeepsPendingNotesAndDoesNotRestart)
     EXPECT_EQ(written[2], (Midi{11400 - 4800, 0x81, 50, 0}));
 }
 
-TEST(StateHandOver, ParameterChangeAppliesFromTheNextBlock)
+TEST(RunLoopHandOver, ParameterChangeAppliesFromTheNextBlock)
 {
     auto engine = makeEngine();
     runBlock(*engine, hostAt(0.0), 64);

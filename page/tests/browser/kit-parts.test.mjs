@@ -19,8 +19,11 @@ async function open({ clock = false } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
-  if (clock) await page.clock.install();
+  const start = new Date("2026-01-01T00:00:00Z");
+  if (clock) await page.clock.install({ time: start });
   await page.setContent(html);
+  // Paused: only runFor moves the page's time, however slowly this machine runs the test.
+  if (clock) await page.clock.pauseAt(new Date(start.getTime() + 1000));
   return { page, context, errors };
 }
 
