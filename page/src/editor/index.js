@@ -9,7 +9,8 @@ import { h } from './controls.js';
 import { icon } from '../icons/index.js';
 import { UndoHistory } from './undo.js';
 import { RingDrawing } from './ring-drawing.js';
-import { euclidLayout, cardOwner, ringStepAt, beatOfStep } from './length-seq.js';
+import { euclidLayout, ringStepAt } from '../model/index.js';
+import { cardOwner, beatOfStep } from './length-seq.js';
 import { buildRingsTab, buildBarRow, setChildren } from './rings-tab.js';
 import { sections } from './sections.js';
 

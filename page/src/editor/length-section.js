@@ -1,11 +1,11 @@
 // The card's length-sequence section: length chips, the bank row (pen, banks, Manual, recording,
 // clearing) and the 16 beats of the shown bank.
-import { ringLabel } from '../model/index.js';
+import { ringLabel, bankCount, seqEntry, hasEntry, EUCLID_BANK_BEATS, MAX_BANKS } from '../model/index.js';
 import { h } from './controls.js';
 import { ringColour } from './ring-drawing.js';
 import {
-  LENGTH_CHIPS, EUCLID_BANK_BEATS, MAX_BANKS, cardOwner, bankCount, seqEntry, hasEntry, setBeat, addBank,
-  removeBank, clearBeats, setManual, applyChipLength, beatOfStep, lengthInForce,
+  LENGTH_CHIPS, cardOwner, setBeat, addBank, removeBank, clearBeats, setManual, applyChipLength, beatOfStep,
+  lengthInForce,
 } from './length-seq.js';
 
 const SHARED_TINT = '#cbd5e1';

@@ -1,6 +1,17 @@
 // The page's model of the song and its rings.
 export * from "./constants.js";
 export { euclideanHits, ringPattern } from "./euclid.js";
+export {
+  MAX_SEQ_ENTRY,
+  seqEntry,
+  hasEntry,
+  bankCount,
+  ringSteps,
+  lengthOwner,
+  lengthCycle,
+  ringStepAt,
+} from "./length-sequence.js";
+export { ringHitAt, hitVelocity, euclidLayout } from "./step-rules.js";
 export { degreeNote, nearestDegree, tuneRings, scaleIntervals, clampNote } from "./degrees.js";
 export { noteName, degreeLabel, ringLabel, padLabel } from "./labels.js";
 export {
