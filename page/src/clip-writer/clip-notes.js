@@ -1,11 +1,9 @@
 // Turns the rings (or the melody) into clip notes by the rules the engine plays
 // by, with chance decided once per export and ratchets dividing the step.
-import { euclidOf, playingRings, activePattern, euclidLayout, ringHitAt, hitVelocity } from '../model/index.js';
+import { STEP_TICKS, euclidOf, playingRings, activePattern, euclidLayout, ringHitAt, hitVelocity } from '../model/index.js';
 import { applyMelodyGenerator, fitMelodyDraft, keyPool } from '../melody/melody-generator.js';
 import { pairNoteEvents } from './pair-note-events.js';
 import { clamp } from '../../common/numbers.js';
-
-export const STEP_TICKS = 24;
 
 const finite = (value, fallback) => (Number.isFinite(Number(value)) && value !== null ? Number(value) : fallback);
 

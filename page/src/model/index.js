@@ -34,6 +34,5 @@ export {
   patternSteps,
   uiState,
   restore,
-  MELODY_BARS,
   PRESET_KEYS,
 } from "./settings.js";

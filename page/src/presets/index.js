@@ -20,4 +20,3 @@ export {
   chooseLengthPreset,
 } from './preset-menu.js';
 export { renderPresetControls } from './preset-controls.js';
-export { installPageSections } from './install-sections.js';
