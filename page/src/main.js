@@ -1,12 +1,15 @@
 // Start-up and wiring: the model, the window kit, the glue and the editor, and the functions the
 // plug-in calls on the page (parameterChanged, stateChanged).
 import "./base.css";
-import { createModel, BAR, PPQN, stepTicksOf } from "./model/index.js";
+import { createModel } from "./model/index.js";
 import { createWindowKit } from "../common/ui/window-kit/index.js";
 import { createVersionButtons } from "../plugin-updates/index.js";
 import { createGlue } from "./glue/index.js";
-import { renderEditor } from "./editor/index.js";
-import { installPageSections } from "./presets/install-sections.js";
+import { createEditor } from "./editor/index.js";
+import { renderMelodyTab } from "./melody/melody-tab.js";
+import { renderPresetControls } from "./presets/preset-controls.js";
+import { renderClipButton } from "./clip-writer/clip-button.js";
+import { windowSavedHandler } from "./clip-writer/export-clip.js";
 
 const DISPLAY_NAME = "Rotanova";
 const VERSION = __ROTANOVA_VERSION__;
@@ -41,7 +44,8 @@ for (const type of ["pointerdown", "pointerup", "pointercancel", "click", "input
 const app = document.getElementById("app");
 const sheet = document.getElementById("sheet");
 const model = createModel();
-const editorHooks = {};
+// Drawn below, once the glue and the kit it works with exist; null if it could not be drawn.
+let editor = null;
 
 const kit = createWindowKit({
   win: window,
@@ -50,11 +54,20 @@ const kit = createWindowKit({
   width: DESIGN_WIDTH,
   scaleKey: SCALE_KEY,
   post,
-  onStorage: (storage) => editorHooks.takeStoredSettings?.(storage),
+  onStorage: () => editor?.takeStoredSettings(),
   renderAll: () => glue.renderAll(),
 });
 
-const glue = createGlue({ model, bridge, editor: editorHooks, isPressed: () => pressed, doc: document });
+const glue = createGlue({
+  model,
+  bridge,
+  editor: {
+    renderAll: () => editor?.renderAll(),
+    playhead: (step) => editor?.playhead(step),
+  },
+  isPressed: () => pressed,
+  doc: document,
+});
 
 const versions = createVersionButtons({
   kit,
@@ -68,56 +81,6 @@ const versions = createVersionButtons({
 });
 kit.onActionBar(versions.attach);
 
-// What the editor sections get to work with.
-const env = {
-  PPQN,
-  BAR,
-  SNAP_GRID: 24,
-  STEP_VELOCITY: 100,
-  stepTicksOf,
-  get melodicBaseNote() {
-    return 60 + 12 * model.song.octave;
-  },
-  model,
-  kit,
-  storage: kit.storage,
-  euclid: glue.euclid,
-  activePattern: glue.activePattern,
-  engineText: glue.engineText,
-  hostValues: glue.hostValues,
-  setHostValue: glue.setHostValue,
-  uiState: glue.uiState,
-  restore: glue.restore,
-  changed: () => glue.scheduleSync(),
-  renderAll: () => glue.renderAll(),
-  toast: (text) => kit.showToast(text),
-  audition: (note, velocity) => glue.audition(note, velocity),
-  auditionNote: (note) => glue.auditionNote(note),
-  ask: (question, buttons) => kit.askDialog({ title: question, buttons }).then((answer) => answer.button),
-  askDialog: kit.askDialog,
-  popupMenu: kit.popupMenu,
-  openLink: kit.openLink,
-  addVersionButton: (actionBar) => kit.fillActionBar(actionBar),
-  scheduleSync: () => glue.scheduleSync(),
-  registerEvent: kit.registerEvent,
-  post,
-  euclidPreview: glue.euclidPreview,
-  updatePreviewButtons: glue.updatePreviewButtons,
-  showPlayhead: glue.showPlayhead,
-  get recording() {
-    return glue.state.recording;
-  },
-  set recording(on) {
-    glue.setRecording(on);
-  },
-  get previewStep() {
-    return glue.state.previewStep;
-  },
-  get runState() {
-    return glue.state.runState;
-  },
-};
-
 // A frame for as long as the editor draws none of its own.
 function renderPlainFrame() {
   if (sheet.childElementCount > 0) return;
@@ -130,11 +93,19 @@ window.parameterChanged = (index, value) => glue.parameterChanged(index, value);
 window.stateChanged = (key, value) => kit.stateChanged(key, value);
 kit.registerEvent("ui", glue.onUiState);
 kit.registerEvent("windowStart", glue.onWindowStart);
+kit.registerEvent("windowSaved", windowSavedHandler((text) => kit.showToast(text)));
 
-installPageSections({ post, registerEvent: kit.registerEvent, toast: (text) => kit.showToast(text) });
-env.root = sheet;
+// What the editor works with; the parts of the panel that other sections of the page draw are
+// handed in here, so the editor depends on none of them.
+const context = {
+  model,
+  glue,
+  kit,
+  post,
+  sections: { melodyTab: renderMelodyTab, presetControls: renderPresetControls, clipButton: renderClipButton },
+};
 try {
-  Object.assign(editorHooks, renderEditor(env) || {});
+  editor = createEditor(context, sheet);
 } catch (error) {
   // The page still greets the plug-in and keeps it in step without its editor.
   console.error("Rotanova: the editor could not be drawn", error);

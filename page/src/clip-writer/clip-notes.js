@@ -1,26 +1,11 @@
 // Turns the rings (or the melody) into clip notes by the rules the engine plays
 // by, with chance decided once per export and ratchets dividing the step.
-import { euclidOf, playingRings, activePattern } from '../model/index.js';
-import { euclidLayout, ringHitAt } from '../editor/length-seq.js';
+import { STEP_TICKS, euclidOf, playingRings, activePattern, euclidLayout, ringHitAt, hitVelocity } from '../model/index.js';
 import { applyMelodyGenerator, fitMelodyDraft, keyPool } from '../melody/melody-generator.js';
 import { pairNoteEvents } from './pair-note-events.js';
-
-export const STEP_TICKS = 24;
+import { clamp } from '../../common/numbers.js';
 
 const finite = (value, fallback) => (Number.isFinite(Number(value)) && value !== null ? Number(value) : fallback);
-const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
-
-function randomBetween(a, b, random) {
-  if (b === undefined || b === null || !Number.isFinite(Number(b))) return a;
-  return Math.min(a, Number(b)) + random() * Math.abs(Number(b) - a);
-}
-
-// Velocity of a hit, 1..127: hits off the beat play softer by the accent.
-export function hitVelocity(ring, step, random = Math.random) {
-  const velocity = randomBetween(finite(ring.velocity, 1), ring.velocityTo, random);
-  const factor = step % 4 === 0 ? 1 : 1 - randomBetween(finite(ring.accent, 0.2), ring.accentTo, random);
-  return clamp(Math.round(127 * velocity * factor), 1, 127);
-}
 
 // Writes the playing rings of the buffer's ring set into its events (channel 1),
 // over the whole layout; the buffer's loop becomes the layout's length.

@@ -2,11 +2,11 @@
 // the native side drags it into the host ("dragfile") or saves it under
 // Documents/Rotanova Clips ("savefile") and answers a save with "windowSaved".
 import { decodeText } from '../../common/ui/window-kit/base64.js';
+import { BAR } from '../model/index.js';
 import { PRESETS_LABEL, presetButtonLabel } from '../presets/preset-menu.js';
 import { clipNotes, showsMelody } from './clip-notes.js';
 import { midiFileBytes, sanitizeFileName } from './midi-file.js';
 
-export const BAR_TICKS = 384;
 export const NO_HITS_TEXT = 'No hits to write: give a ring some hits first';
 export const SAVING_TEXT = 'Saving to Documents/Rotanova Clips…';
 
@@ -36,7 +36,7 @@ export function exportClip(kind, app) {
     app.toast(NO_HITS_TEXT);
     return null;
   }
-  const bars = Math.max(1, Math.round(clip.ticks / BAR_TICKS));
+  const bars = Math.max(1, Math.round(clip.ticks / BAR));
   const fileName = clipFileName(clipMiddleName(model), bars);
   const bytes = midiFileBytes(clip, fileName.slice(0, -'.mid'.length), model.song.channel);
   app.post('plugin ' + kind + ' ' + fileName + '|' + bytesToBase64(bytes));

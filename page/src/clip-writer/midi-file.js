@@ -1,6 +1,5 @@
 // A one-track Standard MIDI File (format 0, 96 ticks per quarter note).
-
-export const PPQN = 96;
+import { PPQN } from '../model/index.js';
 
 const TIME_SIGNATURE_4_4 = [0x00, 0xff, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08];
 const END_OF_TRACK = [0xff, 0x2f, 0x00];

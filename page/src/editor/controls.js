@@ -1,6 +1,7 @@
 // Small building blocks of the editor panel: an element helper, steppers and sliders.
 // A control never keeps state of its own: it reads the model when built and writes the model through
 // the callbacks it is given. `ctx` is the editor: commit(), render() and the drag flag.
+import { clamp } from '../../common/numbers.js';
 
 export function h(tag, props, ...children) {
   const el = document.createElement(tag);
@@ -23,8 +24,6 @@ export function h(tag, props, ...children) {
   }
   return el;
 }
-
-export const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 
 export const DRAG_THRESHOLD_PX = 6;
 export const DRAG_PX_PER_STEP = 10;

@@ -1,11 +1,11 @@
 // The card's length-sequence section: length chips, the bank row (pen, banks, Manual, recording,
 // clearing) and the 16 beats of the shown bank.
-import { ringLabel } from '../model/index.js';
+import { ringLabel, bankCount, seqEntry, hasEntry, EUCLID_BANK_BEATS, MAX_BANKS } from '../model/index.js';
 import { h } from './controls.js';
 import { ringColour } from './ring-drawing.js';
 import {
-  LENGTH_CHIPS, EUCLID_BANK_BEATS, MAX_BANKS, cardOwner, bankCount, seqEntry, hasEntry, setBeat, addBank,
-  removeBank, clearBeats, setManual, applyChipLength, beatOfStep, lengthInForce,
+  LENGTH_CHIPS, cardOwner, setBeat, addBank, removeBank, clearBeats, setManual, applyChipLength, beatOfStep,
+  lengthInForce,
 } from './length-seq.js';
 
 const SHARED_TINT = '#cbd5e1';
@@ -148,8 +148,7 @@ function toggleRecording(ed) {
   } else {
     // On first, so the document the preview starts with already spans every bank.
     ed.recordingOn = true;
-    const p = ed.preview();
-    if (p && p.start && !ed.previewRunning()) p.start();
+    if (!ed.previewRunning()) ed.preview.start();
   }
   ed.commit();
   ed.render();
@@ -158,15 +157,12 @@ function toggleRecording(ed) {
 async function askClear(ed, who, banks) {
   const title = `Clear the lengths of ${who}? The rings play their own length again there.`;
   const buttons = banks > 1 ? [`This bank (${ed.shownBank + 1})`, 'All banks', 'Cancel'] : ['Clear', 'Cancel'];
-  const ask = ed.env.ask;
-  if (!ask) return;
   let choice;
   try {
-    choice = await ask(title, buttons);
+    choice = await ed.ask(title, buttons);
   } catch {
     return;
   }
-  if (typeof choice === 'object' && choice !== null) choice = choice.button;
   if (!Number.isInteger(choice) || choice < 0 || choice >= buttons.length - 1) return;
   const set = ed.euclid();
   const owner = set.rings[set.selected] && set.rings[set.selected].manual ? set.rings[set.selected] : set;

@@ -13,6 +13,7 @@ import {
 import { decodeText, encodeText } from "../../common/ui/window-kit/base64.js";
 import { engineText as writeEngineText } from "./engine-text.js";
 import { setIconLabel } from "../icons/index.js";
+import { clamp } from "../../common/numbers.js";
 
 export { keyPool, real, seedWord } from "./engine-text.js";
 
@@ -37,7 +38,6 @@ export const PREVIEW_BUTTON_SELECTOR = "[data-preview-button]";
 export const RECORD_BUTTON_SELECTOR = "[data-record-button]";
 export const HIGHLIGHT_CLASS = "is-on";
 
-const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
 // The run state arrives again and again while nothing changes: a button is written only when it
 // would show something else (every write costs the page a style pass).
 const setIfChanged = (element, property, value) => {

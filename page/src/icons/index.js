@@ -30,7 +30,6 @@ const SHAPES = {
   stop: [['rect', { x: 3, y: 3, width: 10, height: 10, rx: 1, fill: 'currentColor' }]],
 };
 
-export const ICON_NAMES = Object.freeze(Object.keys(SHAPES));
 
 // The icon `name` as an <svg> element, hidden from assistive technology.
 export function icon(name, doc = document) {

@@ -1,10 +1,10 @@
 // The seeded melody: which notes of the key a melody of `pulses` hits picks. The
 // plug-in's engine plays melodies by exactly these rules, so a clip written here
 // sounds like what the plug-in plays for the same settings and seed.
-import { euclideanHits, patternOf, scaleIntervals } from '../model/index.js';
+import { STEP_TICKS, euclideanHits, patternOf, scaleIntervals } from '../model/index.js';
+import { clamp } from '../../common/numbers.js';
 import { seededRandom, toUint32 } from './seeded-random.js';
 
-export const MELODY_STEP_TICKS = 24;
 export const MOTIONS = ['random', 'walk', 'up', 'down', 'chord'];
 const WALK_MOVES = [-2, -1, -1, 1, 1, 2];
 const CHORD_POSITIONS = [0, 2, 4, 7, 4, 2];
@@ -13,7 +13,6 @@ const intOr = (value, fallback) => {
   const n = Math.round(Number(value));
   return Number.isFinite(n) ? n : fallback;
 };
-const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
 
 // Degree I of the song's key: 60 + 12 × octave + root.
 export function keyBaseNote(song) {
@@ -66,9 +65,9 @@ export function applyMelodyGenerator(pattern, draft, pool) {
   const noteSteps = Math.max(1, intOr(draft.noteSteps, 1));
   const events = [];
   hitSteps.forEach((step, k) => {
-    const on = start + MELODY_STEP_TICKS * step;
+    const on = start + STEP_TICKS * step;
     events.push({ tick: on, status: 0x90, note: notes[k], velocity: Math.round(80 + 40 * vrng()) });
-    events.push({ tick: Math.min(end, on + MELODY_STEP_TICKS * noteSteps - 1), status: 0x80, note: notes[k], velocity: 0 });
+    events.push({ tick: Math.min(end, on + STEP_TICKS * noteSteps - 1), status: 0x80, note: notes[k], velocity: 0 });
   });
   pattern.events = events;
   const { pattern: _tie, ...generator } = draft;

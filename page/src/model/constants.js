@@ -3,8 +3,12 @@
 export const PPQN = 96;
 export const BAR = 4 * PPQN;
 export const STEPS_PER_BAR = 16;
+// Ticks of a step; a step is a sixteenth.
+export const STEP_TICKS = BAR / STEPS_PER_BAR;
 export const EUCLID_BANK_BEATS = 16;
 export const MAX_BANKS = 8;
+// The lengths a melodic pattern can have, in bars.
+export const MELODY_BARS = Object.freeze([1, 2, 4, 8]);
 
 // The ring fields' own: see ring-fields.js.
 export { MAX_RINGS, RING_DEFAULTS } from "./ring-fields.js";

@@ -2,6 +2,17 @@
 export * from "./constants.js";
 export { RING_FIELD_LIST, RING_FIELD, RING_CLAMP, clampRingField, pageKeyOf, PARAMETER_LAYOUT } from "./ring-fields.js";
 export { euclideanHits, ringPattern } from "./euclid.js";
+export {
+  MAX_SEQ_ENTRY,
+  seqEntry,
+  hasEntry,
+  bankCount,
+  ringSteps,
+  lengthOwner,
+  lengthCycle,
+  ringStepAt,
+} from "./length-sequence.js";
+export { ringHitAt, hitVelocity, euclidLayout } from "./step-rules.js";
 export { degreeNote, nearestDegree, tuneRings, scaleIntervals, clampNote } from "./degrees.js";
 export { noteName, degreeLabel, ringLabel, padLabel } from "./labels.js";
 export {
@@ -24,6 +35,5 @@ export {
   patternSteps,
   uiState,
   restore,
-  MELODY_BARS,
   PRESET_KEYS,
 } from "./settings.js";

@@ -1,6 +1,5 @@
-import { BAR, freshPads, ROOTS, SCALE_TABLE, STEPS_PER_BAR } from "./constants.js";
+import { BAR, freshPads, MELODY_BARS, ROOTS, SCALE_TABLE, STEPS_PER_BAR } from "./constants.js";
 
-export const MELODY_BARS = Object.freeze([1, 2, 4, 8]);
 export const PRESET_KEYS = Object.freeze(["rings:drums", "rings:melodic", "melody"]);
 
 export function defaultSong() {

@@ -1,7 +1,7 @@
 // What the Presets button and its stepper do. The menu key follows the tab:
 // "melody" on the Melody tab, else "rings:" and the song's kind.
 //
-// `app` is the editor context the frame hands over:
+// `app` is the editor (editor/editor-state.js) or anything with its members:
 //   model                 the page model (song, patterns, view, presetAt, melodyDraft)
 //   commit(), render()    record the edit and send the change notice; rebuild the panel
 //   toast(text)           the window kit's toast

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { activePattern, createModel, euclidOf } from '../../src/model/index.js';
-import { clipNotes, hitVelocity } from '../../src/clip-writer/clip-notes.js';
+import { activePattern, createModel, euclidOf, hitVelocity } from '../../src/model/index.js';
+import { clipNotes } from '../../src/clip-writer/clip-notes.js';
 import { pairNoteEvents } from '../../src/clip-writer/pair-note-events.js';
 import { midiFileBytes, sanitizeFileName, variableLength } from '../../src/clip-writer/midi-file.js';
 import { exportClip, windowSavedText } from '../../src/clip-writer/export-clip.js';

@@ -1,8 +1,9 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import { ringStepAt, ringHitAt, euclidLayout, barLengthsToSequence, lengthCycle } from '../../src/model/index.js';
 import {
-  ringStepAt, ringHitAt, euclidLayout, barLengthsToSequence, storeSequence, setBeat, addBank, removeBank,
-  clearBeats, setManual, applyChipLength, beatOfStep, lengthCycle, trimSeq, lengthInForce,
+  storeSequence, setBeat, addBank, removeBank, clearBeats, setManual, applyChipLength, beatOfStep, trimSeq,
+  lengthInForce,
 } from '../../src/editor/length-seq.js';
 
 const ring = (over = {}) => ({

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { activePattern, createModel, euclidOf, ringLabel } from '../../src/model/index.js';
-import { euclidLayout, ringHitAt } from '../../src/editor/length-seq.js';
+import { euclidLayout, ringHitAt } from '../../src/model/index.js';
 import {
   DRUM_PRESETS,
   MELODIC_PRESETS,

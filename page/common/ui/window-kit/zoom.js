@@ -1,11 +1,11 @@
+import { clamp } from "../../numbers.js";
+
 export const MIN_SCALE = 0.45;
 export const MAX_SCALE = 2;
 const SIZE_TOLERANCE = 3;
 const HEIGHT_TOLERANCE = 6;
 const SETTLE_MS = 450;
 const MEASURE_MS = 30;
-
-const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
 
 export function zoomFor(windowWidth, windowHeight, width, height) {
   return Math.min(windowWidth / width, windowHeight / height);

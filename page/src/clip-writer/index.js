@@ -1,6 +1,0 @@
-// The MIDI clip writer and its "⇩ Drag MIDI" button.
-export { writeRings, hitVelocity, clipNotes } from './clip-notes.js';
-export { pairNoteEvents, SNAP_GRID } from './pair-note-events.js';
-export { midiFileBytes, sanitizeFileName } from './midi-file.js';
-export { exportClip, windowSavedHandler, windowSavedText } from './export-clip.js';
-export { renderClipButton } from './clip-button.js';

@@ -1,0 +1,65 @@
+// The card's Hits, Steps and Rotation steppers. A rhythm edit makes the ring the user's own and
+// drops its fixed step list, except a rotation, which turns the list with it.
+import { detachRing } from "../model/index.js";
+import { h, stepper } from "./controls.js";
+import { hitsOf, rotationOf, stepsOf } from "./ring-fields.js";
+
+export function buildSteppers(ed, ring) {
+  const steps = stepsOf(ring);
+  return h(
+    "div",
+    { class: "steppers" },
+    stepper(
+      {
+        label: "Hits",
+        value: hitsOf(ring),
+        min: 0,
+        max: steps,
+        tip: "how many hits, spread as evenly as they go",
+        apply: (v) => {
+          detachRing(ring, true);
+          ring.hits = v;
+        },
+      },
+      ed,
+    ),
+    stepper(
+      {
+        label: "Steps",
+        value: steps,
+        min: 2,
+        max: 64,
+        tip: "the ring's length: it repeats over the whole pattern",
+        apply: (v) => {
+          detachRing(ring, true);
+          ring.steps = v;
+          ring.hits = Math.min(hitsOf(ring), v);
+          ring.rotation = Math.min(rotationOf(ring), v - 1);
+        },
+      },
+      ed,
+    ),
+    stepper(
+      {
+        label: "Rotation",
+        value: rotationOf(ring),
+        min: 0,
+        max: steps - 1,
+        tip: "shift the rhythm along the steps",
+        apply: (v) => {
+          const n = stepsOf(ring);
+          if (Array.isArray(ring.played)) {
+            const diff = v - rotationOf(ring);
+            const old = ring.played;
+            ring.played = old.map((_, i) => Boolean(old[(((i - diff + 64 * n) % n) + n) % n]));
+            detachRing(ring, false);
+          } else {
+            detachRing(ring, true);
+          }
+          ring.rotation = v;
+        },
+      },
+      ed,
+    ),
+  );
+}

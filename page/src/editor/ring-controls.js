@@ -1,0 +1,98 @@
+// The card's Controls: a fold (its state kept in the window storage) with velocity and accent (each
+// one value or a range), chance, humanize, nudge, ratchet, and for melodic rings octave and length.
+import { detachRing } from "../model/index.js";
+import { h, percentSlider, rangeSlider, stepper } from "./controls.js";
+import { icon } from "../icons/index.js";
+import { intIn, realIn } from "./ring-fields.js";
+
+export function buildControls(ed, ring) {
+  const melodic = ed.kind === "melodic";
+  const open = ed.controlsOpen;
+  const toggleBtn = h(
+    "button",
+    {
+      type: "button",
+      class: `controls-toggle${open ? " on" : ""}`,
+      title: open
+        ? "fold the controls away: the ring gets the room"
+        : "this ring's controls: velocity, accent, chance, ratchet, humanize, nudge",
+      onclick: () => {
+        ed.setControlsOpen(!ed.controlsOpen);
+        ed.render();
+      },
+    },
+    h("span", { class: "controls-title" }, icon("gear"), "Controls"),
+    h("small", { text: `Velocity · Accent · Chance · Ratchet · Humanize · Nudge${melodic ? " · Length · Octave" : ""}` }),
+    h("span", { class: "controls-arrow", text: open ? "▾" : "▸" }),
+  );
+  const section = h("div", { class: "controls-section" }, toggleBtn);
+  if (!open) return section;
+  const setField = (field) => (v) => {
+    detachRing(ring, false);
+    ring[field] = v;
+  };
+  const range = (label, field, tip) =>
+    rangeSlider(
+      {
+        label,
+        tip,
+        value: realIn(ring[field], 0, 1, 0),
+        to: typeof ring[`${field}To`] === "number" ? realIn(ring[`${field}To`], 0, 1, 0) : undefined,
+        applyValue: setField(field),
+        applyTo: setField(`${field}To`),
+        setRange: (on) => {
+          detachRing(ring, false);
+          if (on) {
+            const v = realIn(ring[field], 0, 1, 0);
+            ring[`${field}To`] = v;
+            ring[field] = Math.max(0, v - 0.3);
+          } else {
+            delete ring[`${field}To`];
+          }
+        },
+      },
+      ed,
+    );
+  const pct = (label, field, low, high, tip) =>
+    percentSlider({ label, value: realIn(ring[field], low, high, 0), low, high, tip, apply: setField(field) }, ed);
+  const body = h(
+    "div",
+    { class: "controls-body" },
+    range("Velocity", "velocity", "how hard the hits play"),
+    range("Accent", "accent", "how much softer the hits off the beat play"),
+    pct("Chance", "chance", 0, 1, "how likely each hit plays"),
+    pct("Humanize", "humanize", 0, 0.25, "each hit a little early or late, at random"),
+    pct("Nudge", "nudge", -0.5, 0.5, "the whole ring early (−) or late (+), up to half a step"),
+    melodic ? pct("Octave", "octave", 0, 1, "how likely a hit plays an octave up") : null,
+    h(
+      "div",
+      { class: "steppers" },
+      stepper(
+        {
+          label: "Ratchet",
+          value: intIn(ring.ratchet, 1, 4, 1),
+          min: 1,
+          max: 4,
+          tip: "each hit played that often in its step: rolls",
+          apply: setField("ratchet"),
+        },
+        ed,
+      ),
+      melodic
+        ? stepper(
+            {
+              label: "Length",
+              value: intIn(ring.length, 1, 16, 1),
+              min: 1,
+              max: 16,
+              tip: "how many steps each note sounds",
+              apply: setField("length"),
+            },
+            ed,
+          )
+        : null,
+    ),
+  );
+  section.append(body);
+  return section;
+}
