@@ -1,6 +1,6 @@
 // The card's Hits, Steps and Rotation steppers. A rhythm edit makes the ring the user's own and
 // drops its fixed step list, except a rotation, which turns the list with it.
-import { detachRing } from "../model/index.js";
+import { RING_FIELD, detachRing } from "../model/index.js";
 import { h, stepper } from "./controls.js";
 import { hitsOf, rotationOf, stepsOf } from "./ring-fields.js";
 
@@ -27,8 +27,8 @@ export function buildSteppers(ed, ring) {
       {
         label: "Steps",
         value: steps,
-        min: 2,
-        max: 64,
+        min: RING_FIELD.steps.minimum,
+        max: RING_FIELD.steps.maximum,
         tip: "the ring's length: it repeats over the whole pattern",
         apply: (v) => {
           detachRing(ring, true);

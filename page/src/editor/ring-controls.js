@@ -1,6 +1,6 @@
 // The card's Controls: a fold (its state kept in the window storage) with velocity and accent (each
 // one value or a range), chance, humanize, nudge, ratchet, and for melodic rings octave and length.
-import { detachRing } from "../model/index.js";
+import { RING_FIELD, detachRing } from "../model/index.js";
 import { h, percentSlider, rangeSlider, stepper } from "./controls.js";
 import { icon } from "../icons/index.js";
 import { intIn, realIn } from "./ring-fields.js";
@@ -53,26 +53,29 @@ export function buildControls(ed, ring) {
       },
       ed,
     );
-  const pct = (label, field, low, high, tip) =>
-    percentSlider({ label, value: realIn(ring[field], low, high, 0), low, high, tip, apply: setField(field) }, ed);
+  // A slider over the field's whole range (the ring field table's).
+  const pct = (label, field, tip) => {
+    const { minimum: low, maximum: high } = RING_FIELD[field];
+    return percentSlider({ label, value: realIn(ring[field], low, high, 0), low, high, tip, apply: setField(field) }, ed);
+  };
   const body = h(
     "div",
     { class: "controls-body" },
     range("Velocity", "velocity", "how hard the hits play"),
     range("Accent", "accent", "how much softer the hits off the beat play"),
-    pct("Chance", "chance", 0, 1, "how likely each hit plays"),
-    pct("Humanize", "humanize", 0, 0.25, "each hit a little early or late, at random"),
-    pct("Nudge", "nudge", -0.5, 0.5, "the whole ring early (−) or late (+), up to half a step"),
-    melodic ? pct("Octave", "octave", 0, 1, "how likely a hit plays an octave up") : null,
+    pct("Chance", "chance", "how likely each hit plays"),
+    pct("Humanize", "humanize", "each hit a little early or late, at random"),
+    pct("Nudge", "nudge", "the whole ring early (−) or late (+), up to half a step"),
+    melodic ? pct("Octave", "octave", "how likely a hit plays an octave up") : null,
     h(
       "div",
       { class: "steppers" },
       stepper(
         {
           label: "Ratchet",
-          value: intIn(ring.ratchet, 1, 4, 1),
-          min: 1,
-          max: 4,
+          value: intIn(ring.ratchet, RING_FIELD.ratchet.minimum, RING_FIELD.ratchet.maximum, 1),
+          min: RING_FIELD.ratchet.minimum,
+          max: RING_FIELD.ratchet.maximum,
           tip: "each hit played that often in its step: rolls",
           apply: setField("ratchet"),
         },

@@ -1,6 +1,6 @@
 // The ring drawing: one SVG built as text from the ring set, plus a cheap playhead update that only
 // recolours the marked segments and turns the hand.
-import { ringPattern } from '../model/index.js';
+import { RING_FIELD, ringPattern } from '../model/index.js';
 
 export const RING_COLOURS = [
   '#5fe3b5', '#ff6b6b', '#ffd24d', '#63b8ff', '#c08cff', '#ffad7a', '#5fd36a', '#ff7eb3',
@@ -104,7 +104,8 @@ function setIfChanged(el, name, value) {
   if (el.getAttribute(name) !== value) el.setAttribute(name, value);
 }
 
-const ringSteps = (ring) => Math.max(1, Math.min(64, Math.round(Number(ring.steps)) || 16));
+const ringSteps = (ring) =>
+  Math.max(1, Math.min(RING_FIELD.steps.maximum, Math.round(Number(ring.steps)) || RING_FIELD.steps.default));
 
 // The drawing element and its playhead marks.
 export class RingDrawing {
