@@ -136,7 +136,14 @@ void readRing(std::string_view line, Ring& ring)
             for (int i = 0; i < kMaxPlayed; ++i)
                 ring.played[i] = (i < ring.playedCount && v[i] == 'x') ? 1 : 0;
         }
+        // Where the ring plays (written only when not the default).
+        else if (k == "channel") ring.channel = readInteger(v, 0, 0, 16);
+        else if (k == "cc") ring.cc = readInteger(v, -1, -1, 127);
+        else if (k == "ccRest") ring.ccRest = readInteger(v, -1, -1, 127);
     }
+    // 120 to 127 are channel mode messages, never a ring's controller.
+    if (ring.cc > 119)
+        ring.cc = -1;
     if (ring.velocityTo < 0.0)
         ring.velocityTo = kAbsent;
     if (ring.accentTo < 0.0)
@@ -291,6 +298,10 @@ std::string writeEngineDocument(const EngineState& state)
         out += " played=";
         for (int i = 0; i < ring.playedCount && i < kMaxPlayed; ++i)
             out += ring.played[i] ? 'x' : '.';
+        // Where the ring plays, only when not the default, so documents without it keep their bytes.
+        if (ring.channel != 0) integer(" channel=", ring.channel);
+        if (ring.cc != -1) integer(" cc=", ring.cc);
+        if (ring.ccRest != -1) integer(" ccRest=", ring.ccRest);
         out += '\n';
     }
 

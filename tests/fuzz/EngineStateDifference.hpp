@@ -43,6 +43,9 @@ inline const char* ringDifference(const Ring& a, const Ring& b)
     for (int i = 0; i < a.playedCount && i < kMaxPlayed; ++i)
         if (a.played[i] != b.played[i])
             return "ring.played";
+    if (a.channel != b.channel) return "ring.channel";
+    if (a.cc != b.cc) return "ring.cc";
+    if (a.ccRest != b.ccRest) return "ring.ccRest";
     return nullptr;
 }
 
