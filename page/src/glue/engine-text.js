@@ -1,6 +1,7 @@
 // The engine document as the page writes it: the plug-in's grammar with the page's number forms.
 import { BAR, STEPS_PER_BAR, EUCLID_BANK_BEATS, activePattern, euclidOf, tuneRings } from "../model/index.js";
 import { keyPool } from "../melody/melody-generator.js";
+import { ringOutputItems } from "../model/ring-output.js";
 
 export { keyPool };
 
@@ -53,6 +54,8 @@ function ringLine(ring) {
     `banks=${int(ring.banks || 1, 1)}`,
     `seq=${list(ring.lengthSeq)}`,
     `played=${played(ring)}`,
+    // Where the ring plays: written only when not the default.
+    ...ringOutputItems(ring),
   ].join(" ");
 }
 
