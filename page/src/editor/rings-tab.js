@@ -8,6 +8,7 @@ import { h, clamp, stepper, percentSlider, rangeSlider } from './controls.js';
 import { icon } from '../icons/index.js';
 import { ringColour, ringAtPoint } from './ring-drawing.js';
 import { buildLengthSection } from './length-section.js';
+import { buildRingOutput, ringOutputBadgeElement } from './ring-output-section.js';
 
 const MUTE_TIP = 'mute this ring';
 const SOLO_TIP = 'solo: only the soloed rings play';
@@ -157,7 +158,7 @@ function buildSide(ed, rs) {
       onclick: () => ed.select(i),
     },
     h('span', { class: 'dot' }),
-    h('span', { class: 'ring-name', text: ringLabel(ed.song, ring, rs) }),
+    h('span', { class: 'ring-name' }, ringLabel(ed.song, ring, rs), ringOutputBadgeElement(ring)),
     h('span', { class: 'ring-hs', text: `${hitsOf(ring)} / ${stepsOf(ring)}` }),
     toggle(ed, ring, 'muted', 'M', MUTE_TIP),
     toggle(ed, ring, 'soloed', 'S', SOLO_TIP)));
@@ -354,6 +355,7 @@ function buildCard(ed, rs, ring) {
   return h('div', { class: 'card', style: `--c:${ringColour(rs.selected)}` },
     buildCardHead(ed, rs, ring),
     buildSteppers(ed, ring),
+    buildRingOutput(ed, ring),
     buildLengthSection(ed, rs, ring),
     buildControls(ed, ring),
     buildActions(ed, rs, ring));
