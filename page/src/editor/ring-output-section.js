@@ -7,6 +7,18 @@ import {
 } from '../model/ring-output.js';
 import { h } from './controls.js';
 
+// The card is built again at every render: each list of options is made once and cloned.
+const optionLists = new Map();
+function optionsOf(key, options) {
+  let list = optionLists.get(key);
+  if (!list) {
+    list = document.createDocumentFragment();
+    for (const [v, text] of options()) list.append(h('option', { value: String(v), text }));
+    optionLists.set(key, list);
+  }
+  return list.cloneNode(true);
+}
+
 function choice(ed, ring, { label, key, value, options, tip }) {
   const select = h('select', {
     class: `ring-output-${key}`, title: tip,
@@ -16,7 +28,7 @@ function choice(ed, ring, { label, key, value, options, tip }) {
       ed.commit();
       ed.render();
     },
-  }, options.map(([v, text]) => h('option', { value: String(v), text })));
+  }, optionsOf(key, options));
   select.value = String(value);
   return h('label', { class: 'ring-output-choice' }, h('span', { class: 'ctl-label', text: label }), select);
 }
@@ -28,17 +40,17 @@ export function buildRingOutput(ed, ring) {
   return h('div', { class: 'ring-output' },
     choice(ed, ring, {
       label: 'Channel', key: 'channel', value: ringChannel(ring),
-      options: [[0, 'Song'], ...numbered(1, 16)],
+      options: () => [[0, 'Song'], ...numbered(1, 16)],
       tip: 'the MIDI channel this ring plays on: the song\'s, or one of its own',
     }),
     choice(ed, ring, {
       label: 'Sends', key: 'cc', value: cc,
-      options: [[-1, 'Notes'], ...numbered(0, 119, controllerLabel)],
+      options: () => [[-1, 'Notes'], ...numbered(0, 119, controllerLabel)],
       tip: 'notes, or a controller whose value each hit sets (by the hit\'s velocity)',
     }),
     cc >= 0 ? choice(ed, ring, {
       label: 'Rest', key: 'ccRest', value: ringRest(ring),
-      options: [[-1, 'None'], ...numbered(0, 127)],
+      options: () => [[-1, 'None'], ...numbered(0, 127)],
       tip: 'the value the controller goes back to when each hit ends',
     }) : null);
 }

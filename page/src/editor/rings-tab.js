@@ -297,6 +297,7 @@ function buildControls(ed, ring) {
     label, value: realIn(ring[field], low, high, 0), low, high, tip, apply: setField(field),
   }, ed);
   const body = h('div', { class: 'controls-body' },
+    buildRingOutput(ed, ring),
     range('Velocity', 'velocity', 'how hard the hits play'),
     range('Accent', 'accent', 'how much softer the hits off the beat play'),
     pct('Chance', 'chance', 0, 1, 'how likely each hit plays'),
@@ -355,7 +356,6 @@ function buildCard(ed, rs, ring) {
   return h('div', { class: 'card', style: `--c:${ringColour(rs.selected)}` },
     buildCardHead(ed, rs, ring),
     buildSteppers(ed, ring),
-    buildRingOutput(ed, ring),
     buildLengthSection(ed, rs, ring),
     buildControls(ed, ring),
     buildActions(ed, rs, ring));

@@ -8,6 +8,7 @@ const open = editorPages();
 
 test('Channel, Sends and Rest set where the selected ring plays', async () => {
   const { page } = await open();
+  await page.locator('.controls-toggle').click();
   const channel = page.locator('.card select.ring-output-channel');
   const sends = page.locator('.card select.ring-output-cc');
   const rest = page.locator('.card select.ring-output-ccRest');
