@@ -109,7 +109,13 @@ uint32_t readSeed(std::string_view value)
 
 int32_t readIntegerField(const RingField& f, std::string_view value)
 {
-    return readInteger(value, static_cast<int32_t>(f.fallback), static_cast<int32_t>(f.minimum), static_cast<int32_t>(f.maximum));
+    const auto fallback = static_cast<int32_t>(f.fallback);
+    const auto maximum = static_cast<int32_t>(f.maximum);
+    if (f.aboveMaximumIsDefault) {
+        const int32_t x = readInteger(value, fallback, static_cast<int32_t>(f.minimum), INT32_MAX);
+        return x > maximum ? fallback : x;
+    }
+    return readInteger(value, fallback, static_cast<int32_t>(f.minimum), maximum);
 }
 
 void readRingItem(const RingField& f, std::string_view v, Ring& ring)
@@ -258,6 +264,8 @@ std::string ringLine(const Ring& ring, std::string (*formReal)(double))
 {
     std::string out = "ring";
     for (const RingField& f : kRingFields) {
+        if (!f.writtenWhenDefault && ringFieldValue(f, ring) == f.fallback)
+            continue;
         out += ' ';
         out += f.key;
         out += '=';

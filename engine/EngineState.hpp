@@ -59,6 +59,12 @@ struct Ring {
     LengthSequence lengths;
     int32_t playedCount = 0;
     uint8_t played[kMaxPlayed] = {};
+    // Where the ring plays: 0 on the song's channel, 1 to 16 on its own; a controller
+    // number 0 to 119 in place of notes (-1: notes), with the value sent when each
+    // hit ends (-1: none).
+    int32_t channel = 0;
+    int32_t cc = -1;
+    int32_t ccRest = -1;
 };
 
 struct MelodySettings {

@@ -34,6 +34,11 @@ struct RingField {
     int32_t LengthSequence::*lengthsInteger = nullptr;
     double Ring::*real = nullptr;
     uint8_t Ring::*flag = nullptr;
+    // Written only when it differs from the default: documents that never set it keep
+    // their bytes, and builds that do not know it read them as before.
+    bool writtenWhenDefault = true;
+    // An integer above `maximum` reads as the default rather than as the maximum.
+    bool aboveMaximumIsDefault = false;
 };
 
 namespace ring_field {
@@ -79,6 +84,24 @@ constexpr RingField lengthList(const char* key, int32_t entryFallback, int32_t m
     return RingField{key, RingFieldKind::lengthList, double(entryFallback), double(minimum), double(maximum)};
 }
 
+// An integer written only when it differs from its default.
+constexpr RingField optionalInteger(const char* key, int32_t fallback, int32_t minimum, int32_t maximum,
+                                    int32_t Ring::*member)
+{
+    RingField f = integer(key, fallback, minimum, maximum, member);
+    f.writtenWhenDefault = false;
+    return f;
+}
+
+// A controller number, -1 for none: 120 to 127 are channel mode messages, never a
+// ring's controller, and read as none.
+constexpr RingField controller(const char* key, int32_t Ring::*member)
+{
+    RingField f = optionalInteger(key, -1, -1, 119, member);
+    f.aboveMaximumIsDefault = true;
+    return f;
+}
+
 constexpr RingField playedList(const char* key)
 {
     return RingField{key, RingFieldKind::playedList, 0.0, 0.0, double(kMaxPlayed)};
@@ -109,6 +132,9 @@ constexpr RingField kRingFields[] = {
     ring_field::integer("banks", 1, 1, kMaxBanks, &LengthSequence::banks),
     ring_field::lengthList("seq", 0, 0, 256),
     ring_field::playedList("played"),
+    ring_field::optionalInteger("channel", 0, 0, 16, &Ring::channel),
+    ring_field::controller("cc", &Ring::cc),
+    ring_field::optionalInteger("ccRest", -1, -1, 127, &Ring::ccRest),
 };
 
 constexpr std::size_t kRingFieldCount = sizeof kRingFields / sizeof kRingFields[0];

@@ -119,6 +119,9 @@ int generateMelodyStep(const EngineState& state, int64_t step, MelodyCycle& reco
     e.velocity = record.velocities[pos];
     e.offset = 0.0;
     e.length = record.lengths[pos];
+    e.channel = 0;
+    e.controller = -1;
+    e.rest = -1;
     return 1;
 }
 

@@ -24,6 +24,7 @@ int64_t floorToStep(double x) noexcept
 
 uint8_t noteOff(uint8_t channel) noexcept { return static_cast<uint8_t>(0x80u | (channel & 15u)); }
 uint8_t noteOn(uint8_t channel) noexcept { return static_cast<uint8_t>(0x90u | (channel & 15u)); }
+uint8_t controlChange(uint8_t channel) noexcept { return static_cast<uint8_t>(0xB0u | (channel & 15u)); }
 
 } // namespace
 
@@ -31,6 +32,9 @@ void NoteScheduler::reset() noexcept
 {
     stopFollowing();
     for (auto& channel : soundingNotes_)
+        for (uint32_t& slot : channel)
+            slot = 0;
+    for (auto& channel : heldControllers_)
         for (uint32_t& slot : channel)
             slot = 0;
     soundingCount_ = 0;
@@ -75,6 +79,16 @@ uint32_t NoteScheduler::releaseAllNotes(OutputEvent* events, uint32_t count, uin
             events[count++] = OutputEvent{0, noteOff(channel), note, 0};
         }
     }
+    for (uint8_t channel = 0; channel < 16 && soundingCount_ != 0; ++channel) {
+        for (uint8_t controller = 0; controller < kControllers; ++controller) {
+            uint32_t& slot = heldControllers_[channel][controller];
+            if (slot == 0 || count >= capacity)
+                continue;
+            slot = 0;
+            --soundingCount_;
+            events[count++] = OutputEvent{0, controlChange(channel), controller, heldRests_[channel][controller]};
+        }
+    }
     return count;
 }
 
@@ -91,7 +105,7 @@ void NoteScheduler::restart(double beat, double stepsPerBeat, OutputEvent* event
 void NoteScheduler::generate(const EngineState& state, double stepsPerBeat, double horizon,
                              uint32_t& randomState) noexcept
 {
-    const uint8_t channel = static_cast<uint8_t>(std::clamp(state.channel, 1, 16) - 1);
+    const uint8_t songChannel = static_cast<uint8_t>(std::clamp(state.channel, 1, 16) - 1);
     for (int generated = 0; generated < kMaxStepsPerBlock; ++generated) {
         if (!(static_cast<double>(nextStep_) / stepsPerBeat < horizon))
             break;
@@ -104,11 +118,24 @@ void NoteScheduler::generate(const EngineState& state, double stepsPerBeat, doub
             const double off = on + event.length / stepsPerBeat;
             const uint32_t id = nextId_ == 0 ? 1 : nextId_;
             nextId_ = id + 1;
-            const auto note = static_cast<uint8_t>(event.note & 127);
             const auto velocity = static_cast<uint8_t>(event.velocity & 127);
-            pending_[pendingCount_++] = PendingEntry{on, id, 1, channel, note, velocity};
-            pending_[pendingCount_++] = PendingEntry{off, id, 0, channel, note, 0};
+            const uint8_t channel = event.channel >= 1 && event.channel <= 16
+                ? static_cast<uint8_t>(event.channel - 1) : songChannel;
             notePending(on);
+            if (event.controller >= 0 && event.controller < kControllers) {
+                const auto controller = static_cast<uint8_t>(event.controller);
+                const bool rests = event.rest >= 0 && event.rest <= 127;
+                const auto rest = rests ? static_cast<uint8_t>(event.rest) : kNoRest;
+                pending_[pendingCount_++] = PendingEntry{on, id, 1, channel, controller, velocity, 1, rest};
+                if (rests) {
+                    pending_[pendingCount_++] = PendingEntry{off, id, 0, channel, controller, rest, 1, kNoRest};
+                    notePending(off);
+                }
+                continue;
+            }
+            const auto note = static_cast<uint8_t>(event.note & 127);
+            pending_[pendingCount_++] = PendingEntry{on, id, 1, channel, note, velocity, 0, kNoRest};
+            pending_[pendingCount_++] = PendingEntry{off, id, 0, channel, note, 0, 0, kNoRest};
             notePending(off);
         }
         ++nextStep_;
@@ -205,6 +232,35 @@ uint32_t NoteScheduler::scheduleAnyBlock(const EngineState& state, const Transpo
                            capacity);
 }
 
+uint32_t NoteScheduler::sendController(const PendingEntry& entry, uint32_t frame, OutputEvent* events, uint32_t count,
+                                       uint32_t capacity) noexcept
+{
+    const uint8_t channel = entry.channel & 15;
+    const uint8_t controller = entry.note < kControllers ? entry.note : 0;
+    uint32_t& slot = heldControllers_[channel][controller];
+    if (entry.on) {
+        if (count < capacity)
+            events[count++] = OutputEvent{frame, controlChange(channel), controller, static_cast<uint8_t>(entry.velocity & 127)};
+        // The newest value owns the controller: an older hit's rest no longer applies.
+        if (entry.rest == kNoRest) {
+            if (slot != 0)
+                --soundingCount_;
+            slot = 0;
+        } else {
+            if (slot == 0)
+                ++soundingCount_;
+            slot = entry.id;
+            heldRests_[channel][controller] = entry.rest & 127;
+        }
+    } else if (slot == entry.id && count < capacity) {
+        // Without room the controller keeps waiting; the next stop or jump sends its rest.
+        slot = 0;
+        --soundingCount_;
+        events[count++] = OutputEvent{frame, controlChange(channel), controller, static_cast<uint8_t>(entry.velocity & 127)};
+    }
+    return count;
+}
+
 uint32_t NoteScheduler::generateAndSend(const EngineState& state, const TransportInfo& transport, double stepsPerBeat,
                                 double beatsPerFrame, double horizon, uint32_t& randomState, OutputEvent* events,
                                 uint32_t count, uint32_t capacity) noexcept
@@ -223,6 +279,10 @@ uint32_t NoteScheduler::generateAndSend(const EngineState& state, const Transpor
             position = 0.0;
         const auto frame = static_cast<uint32_t>(position);
         const uint8_t channel = entry.channel & 15;
+        if (entry.controller) {
+            count = sendController(entry, frame, events, count, capacity);
+            continue;
+        }
         const uint8_t note = entry.note & 127;
         uint32_t& slot = soundingNotes_[channel][note];
         if (entry.on) {

@@ -2,8 +2,12 @@
 // The note scheduler: generates each step just before it begins, keeps
 // the resulting note-ons and note-offs in a pending list timed in beats, sends
 // those that fall due in a block at their frames, and tracks which note sounds on
-// each key so a key is cut before it starts again, a note-off never stops a newer
-// note, and every sounding note stops when the transport stops or jumps.
+// each channel and key so a key is cut before it starts again, a note-off never
+// stops a newer note, and every sounding note stops when the transport stops or
+// jumps. Rings that play a controller send its value at each hit and, when they
+// have one, the rest value when the hit ends; the controller waiting for its rest
+// is tracked the same way, so a rest never undoes a newer value and stop and jumps
+// send it.
 // Fixed-size storage only: it runs on the audio thread.
 
 #include "EngineState.hpp"
@@ -25,6 +29,9 @@ struct TransportInfo {
     uint32_t frames = 0;
 };
 
+// A controller entry holds the controller's number in `note`; its "on" entry sends
+// the hit's value (`velocity`), its "off" entry the rest value (`velocity`). `rest`
+// is the rest value that follows an "on" entry, kNoRest when none does.
 struct PendingEntry {
     double time = 0.0;
     uint32_t id = 0;
@@ -32,10 +39,15 @@ struct PendingEntry {
     uint8_t channel = 0;
     uint8_t note = 0;
     uint8_t velocity = 0;
+    uint8_t controller = 0;
+    uint8_t rest = 0;
 };
 
-// One MIDI event of our own in a block: note-on 0x90 | channel or note-off
-// 0x80 | channel (always velocity 0).
+constexpr uint8_t kNoRest = 0xFF;
+constexpr int kControllers = 120;
+
+// One MIDI event of our own in a block: note-on 0x90 | channel, note-off
+// 0x80 | channel (always velocity 0) or control change 0xB0 | channel.
 struct OutputEvent {
     uint32_t frame = 0;
     uint8_t status = 0;
@@ -66,7 +78,8 @@ public:
         return scheduleAnyBlock(state, transport, randomState, events, capacity);
     }
 
-    // A note-off at frame 0 for every sounding note; returns the new count.
+    // A note-off at frame 0 for every sounding note and the rest value for every
+    // controller waiting for one; returns the new count.
     uint32_t releaseAllNotes(OutputEvent* events, uint32_t count, uint32_t capacity) noexcept;
 
     bool active() const noexcept { return active_; }
@@ -77,6 +90,10 @@ public:
     uint32_t pendingCount() const noexcept { return pendingCount_; }
     const PendingEntry& pending(uint32_t i) const noexcept { return pending_[i]; }
     uint32_t soundingNote(int channel, int note) const noexcept { return soundingNotes_[channel & 15][note & 127]; }
+    uint32_t heldController(int channel, int controller) const noexcept
+    {
+        return controller >= 0 && controller < kControllers ? heldControllers_[channel & 15][controller] : 0;
+    }
 
 private:
     static constexpr double kNothingPending = std::numeric_limits<double>::infinity();
@@ -127,6 +144,8 @@ private:
     void restart(double beat, double stepsPerBeat, OutputEvent* events, uint32_t& count, uint32_t capacity) noexcept;
     void generate(const EngineState& state, double stepsPerBeat, double horizon, uint32_t& randomState) noexcept;
     uint32_t collectDue(double horizon) noexcept;
+    uint32_t sendController(const PendingEntry& entry, uint32_t frame, OutputEvent* events, uint32_t count,
+                            uint32_t capacity) noexcept;
 
     bool active_ = false;
     double lastEnd_ = 0.0;
@@ -151,7 +170,10 @@ private:
     int64_t stepFound_ = 0;
     PendingEntry pending_[kMaxPendingEntries];
     uint32_t soundingNotes_[16][128] = {};
-    // How many keys sound, so a release of an empty table costs nothing.
+    // The id of the hit whose rest value a controller waits for (0: none), and that value.
+    uint32_t heldControllers_[16][kControllers] = {};
+    uint8_t heldRests_[16][kControllers] = {};
+    // How many keys sound and controllers wait, so a release of empty tables costs nothing.
     uint32_t soundingCount_ = 0;
     MelodyCycle melody_;
     StepEvent stepEvents_[kMaxStepEvents];

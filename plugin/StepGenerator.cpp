@@ -204,6 +204,11 @@ int generateStep(const EngineState& state, int64_t step, uint32_t& randomState, 
             note = std::min(note, 127);
             if (ring.ratchet <= 0 || written >= kMaxStepEvents)
                 continue;
+            // A controller ring draws as a note ring does, so changing what it sends
+            // leaves every other ring's hits as they were.
+            const int32_t channel = ring.channel >= 1 && ring.channel <= 16 ? ring.channel : 0;
+            const int32_t controller = ring.cc >= 0 && ring.cc <= 119 ? ring.cc : -1;
+            const int32_t rest = controller >= 0 && ring.ccRest >= 0 && ring.ccRest <= 127 ? ring.ccRest : -1;
             double start = shift + (2.0 * uHumanize - 1.0) * ring.humanize;
             if (start <= 0.0)
                 start = 0.0;
@@ -213,6 +218,9 @@ int generateStep(const EngineState& state, int64_t step, uint32_t& randomState, 
                 e.velocity = hitVelocity(ring, p, randomState);
                 e.offset = start + static_cast<double>(k) / ring.ratchet;
                 e.length = ring.ratchet >= 2 ? 0.8 / ring.ratchet : baseLength;
+                e.channel = channel;
+                e.controller = controller;
+                e.rest = rest;
             }
         }
     }

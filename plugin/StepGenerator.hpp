@@ -11,12 +11,18 @@ namespace rotanova {
 
 struct MelodyCycle;
 
-// One note that starts within a step; offset and length are in steps.
+// One note that starts within a step; offset and length are in steps. A ring's
+// own channel (0: the song's) comes with it, and for a ring that plays a
+// controller, its number (the velocity is the value) and the value sent when the
+// hit ends (-1: none).
 struct StepEvent {
     int32_t note = 0;
     int32_t velocity = 0;
     double offset = 0.0;
     double length = 0.0;
+    int32_t channel = 0;
+    int32_t controller = -1;
+    int32_t rest = -1;
 };
 
 // 16 rings × 3 neighbours × 4 sub-hits: the most one step can produce.

@@ -54,7 +54,7 @@ std::string describe()
         const RingField& f = kRingFields[i];
         out += "    {\"key\": " + quoted(f.key) + ", \"kind\": " + quoted(kindWord(f.kind)) +
                ", \"default\": " + number(f.fallback) + ", \"minimum\": " + number(f.minimum) +
-               ", \"maximum\": " + number(f.maximum) + "}";
+               ", \"maximum\": " + number(f.maximum) + (f.writtenWhenDefault ? "" : ", \"optional\": true") + "}";
         out += i + 1 < kRingFieldCount ? ",\n" : "\n";
     }
     out += "  ],\n";

@@ -72,6 +72,9 @@ void checkRanges(const EngineState& s)
         check(within(ring.playedCount, 0, kMaxPlayed), "playedCount in 0..64");
         for (int i = 0; i < ring.playedCount; ++i)
             check(isFlag(ring.played[i]), "played entries are flags");
+        check(within(ring.channel, 0, 16), "ring channel in 0..16");
+        check(within(ring.cc, -1, 119), "cc in -1..119");
+        check(within(ring.ccRest, -1, 127), "ccRest in -1..127");
     }
     const MelodySettings& m = s.melody;
     check(isFlag(m.present), "melody.present is a flag");

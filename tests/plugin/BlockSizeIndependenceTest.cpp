@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace rotanova::test {
 namespace {
 
@@ -116,6 +118,30 @@ TEST(BlockSizeIndependence, BusyRingsAt44100HzAnd90Bpm)
     // Steps of 7350 frames; swing and nudge land on half frames.
     auto state = busyState();
     expectSameAtEveryBlockSize(state.get(), 99, bars(3, 90.0, 44100.0));
+}
+
+// The busy rings spread over channels (two of them sharing a key on one channel),
+// three of them sending controllers, with and without a rest, one with ratchets.
+TEST(BlockSizeIndependence, RingsOnChannelsAndControllers)
+{
+    auto state = busyState();
+    const int channels[] = {0, 2, 2, 10, 0, 16, 3, 3, 0, 9};
+    for (int r = 0; r < state->ringCount; ++r)
+        state->rings[r].channel = channels[r];
+    state->rings[2].note = state->rings[1].note;
+    state->rings[3].cc = 74;
+    state->rings[3].ccRest = 0;
+    state->rings[5].cc = 74;
+    state->rings[6].cc = 1;
+    state->rings[6].ccRest = 64;
+    const auto events = render(state.get(), 2024, bars(4));
+    std::set<int> statuses;
+    for (const RenderedEvent& e : events)
+        statuses.insert(e.status);
+    for (const int status : {0x90, 0x91, 0x92, 0x98, 0xB2, 0xB9, 0xBF, 0x80, 0x81})
+        EXPECT_EQ(statuses.count(status), 1u) << "status " << status;
+    expectSameAtEveryBlockSize(state.get(), 2024, bars(4));
+    expectSameAtEveryBlockSize(state.get(), 8, bars(3, 90.0, 44100.0));
 }
 
 TEST(BlockSizeIndependence, HumanizedRings)

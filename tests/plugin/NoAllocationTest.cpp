@@ -152,6 +152,12 @@ std::unique_ptr<EngineState> busyState(int variant)
         ring.octave = 0.5;
         ring.length = 1 + (r + variant) % 16;
         ring.chance = 0.9;
+        // Rings on their own channels, and rings that send a controller (some with a rest).
+        ring.channel = (r + variant) % 17;
+        if ((r + variant) % 4 == 1) {
+            ring.cc = (r * 7 + variant) % 120;
+            ring.ccRest = r % 2 == 0 ? r * 8 : -1;
+        }
         state->rings[state->ringCount++] = ring;
     }
     if (variant % 3 == 2) {

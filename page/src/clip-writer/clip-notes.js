@@ -4,11 +4,15 @@ import { STEP_TICKS, euclidOf, playingRings, activePattern, euclidLayout, ringHi
 import { applyMelodyGenerator, fitMelodyDraft, keyPool } from '../melody/melody-generator.js';
 import { pairNoteEvents } from './pair-note-events.js';
 import { clamp } from '../../common/numbers.js';
+import { ringChannel, ringController, ringRest } from '../model/ring-output.js';
 
 const finite = (value, fallback) => (Number.isFinite(Number(value)) && value !== null ? Number(value) : fallback);
 
-// Writes the playing rings of the buffer's ring set into its events (channel 1),
-// over the whole layout; the buffer's loop becomes the layout's length.
+// Writes the playing rings of the buffer's ring set into its events, over the whole
+// layout; the buffer's loop becomes the layout's length. Each event's status carries
+// the channel it plays on; a ring on its own channel marks its note-ons with
+// `channel` (1-16). A controller ring writes one 0xB0 event per hit: `note` is the
+// controller, `velocity` the value, `restTick` and `rest` the value when the hit ends.
 export function writeRings(song, buffer, { random = Math.random } = {}) {
   const ringSet = euclidOf(song, buffer);
   const rings = playingRings(ringSet).filter((ring) => !ring.fromPattern);
@@ -18,8 +22,12 @@ export function writeRings(song, buffer, { random = Math.random } = {}) {
   buffer.loopLen = L;
   const melodic = buffer.kind === 'melodic';
   const swing = finite(ringSet.swing, 0);
+  const songChannel = clamp(Math.round(finite(song.channel, 1)), 1, 16);
   const events = [];
   for (const ring of rings) {
+    const own = ringChannel(ring);
+    const nibble = (own || songChannel) - 1;
+    const controller = ringController(ring);
     const nudge = finite(ring.nudge, 0);
     const humanize = finite(ring.humanize, 0);
     const chance = finite(ring.chance, 1);
@@ -31,7 +39,8 @@ export function writeRings(song, buffer, { random = Math.random } = {}) {
       if (melodic && random() < finite(ring.octave, 0)) note += 12;
       let on = STEP_TICKS * G;
       let off = Math.min(L - 1, melodic ? on + STEP_TICKS * length - 1 : on + STEP_TICKS / 2);
-      const onEvent = { tick: on, status: 0x90, note, velocity: hitVelocity(ring, G, random) };
+      const onEvent = { tick: on, status: 0x90 | nibble, note, velocity: hitVelocity(ring, G, random) };
+      if (own) onEvent.channel = own;
       if (chance < 1) onEvent.chance = chance;
       if (ratchet > 1) onEvent.ratchet = ratchet;
       const offset = (G % 2 === 1 ? swing : 0) + nudge + (humanize ? (2 * random() - 1) * humanize : 0);
@@ -42,7 +51,12 @@ export function writeRings(song, buffer, { random = Math.random } = {}) {
         off = Math.min(L - 1, on + d);
         onEvent.tick = on;
       }
-      events.push(onEvent, { tick: off, status: 0x80, note, velocity: 0 });
+      if (controller >= 0) {
+        Object.assign(onEvent, { status: 0xb0 | nibble, note: controller, restTick: off, rest: ringRest(ring) });
+        events.push(onEvent);
+        continue;
+      }
+      events.push(onEvent, { tick: off, status: 0x80 | nibble, note, velocity: 0 });
     }
   }
   buffer.events = events;
@@ -67,7 +81,27 @@ export function showsMelody(model) {
   return model.song.kind === 'melodic' && model.view === 'melody' && model.melodyDraft != null;
 }
 
-// The clip: { ticks, notes: [{ tick, length, note, velocity }] }.
+// A controller ring's hits with their chance and ratchets applied: each sub-hit sends
+// its value, and the rest (when the ring has one) where that sub-hit ends.
+function controlsOf(events, random) {
+  const controls = [];
+  for (const ev of events) {
+    if ((ev.status & 0xf0) !== 0xb0) continue;
+    if (ev.chance !== undefined && random() >= ev.chance) continue;
+    const r = ev.ratchet > 1 ? ev.ratchet : 1;
+    const length = r > 1 ? Math.max(1, Math.round((0.8 * STEP_TICKS) / r)) : ev.restTick - ev.tick;
+    const channel = ev.channel ? { channel: ev.channel } : {};
+    for (let e = 0; e < r; e++) {
+      const tick = ev.tick + Math.round((e * STEP_TICKS) / r);
+      controls.push({ tick, controller: ev.note, value: ev.velocity, ...channel });
+      if (ev.rest >= 0) controls.push({ tick: tick + length, controller: ev.note, value: ev.rest, rest: true, ...channel });
+    }
+  }
+  return controls;
+}
+
+// The clip: { ticks, notes: [{ tick, length, note, velocity, channel? }], controls: [{ tick,
+// controller, value, rest?, channel? }] }; a note or control without a channel plays on the song's.
 export function clipNotes(model, { random = Math.random } = {}) {
   const buffer = clipBuffer(model);
   if (showsMelody(model)) {
@@ -90,8 +124,9 @@ export function clipNotes(model, { random = Math.random } = {}) {
         length: r > 1 ? Math.max(1, Math.round((0.8 * STEP_TICKS) / r)) : d,
         note: pair.note,
         velocity: pair.vel,
+        ...(pair.onEv.channel ? { channel: pair.onEv.channel } : {}),
       });
     }
   }
-  return { ticks: buffer.loopLen, notes };
+  return { ticks: buffer.loopLen, notes, controls: controlsOf(buffer.events, random) };
 }

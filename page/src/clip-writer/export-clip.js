@@ -32,7 +32,7 @@ export function clipFileName(middle, bars) {
 export function exportClip(kind, app) {
   const model = app.model;
   const clip = clipNotes(model, { random: app.random || Math.random });
-  if (clip.notes.length === 0) {
+  if (clip.notes.length === 0 && !(clip.controls?.length > 0)) {
     app.toast(NO_HITS_TEXT);
     return null;
   }

@@ -28,28 +28,40 @@ function clampInt(value, low, high) {
   return Math.min(high, Math.max(low, n));
 }
 
-// clip: { ticks, notes: [{ tick, length, note, velocity }] }; channel counted from 1.
+// clip: { ticks, notes: [{ tick, length, note, velocity, channel? }], controls?: [{ tick,
+// controller, value, rest?, channel? }] }; channels counted from 1, `channel` for those without one.
 export function midiFileBytes(clip, name, channel = 1) {
   const total = Math.max(1, Math.round(Number(clip.ticks)) || 0);
   const c = (((clampInt(channel, 1, 16) - 1) % 16) + 16) % 16;
+  const channelOf = (item) => (item.channel === undefined ? c : clampInt(item.channel, 1, 16) - 1);
 
   const events = [];
   for (const n of clip.notes) {
     const t = clampInt(n.tick, 0, total - 1);
     const note = clampInt(n.note, 0, 127);
     const length = Math.max(1, Math.round(Number(n.length)) || 0);
-    events.push({ tick: t, on: true, note, velocity: clampInt(n.velocity, 1, 127), order: events.length });
-    events.push({ tick: Math.min(total, t + length), on: false, note, velocity: 64, order: events.length });
+    const status = channelOf(n);
+    events.push({ tick: t, on: true, status: 0x90 | status, note, velocity: clampInt(n.velocity, 1, 127), order: events.length });
+    events.push({ tick: Math.min(total, t + length), on: false, status: 0x80 | status, note, velocity: 64, order: events.length });
   }
-  // Offs before ons at the same tick, so a repeated note is released before it
-  // sounds again; otherwise the written order stays.
+  // A rest ends a hit as a note-off does; a value at the loop's end has nothing left to change.
+  for (const k of clip.controls || []) {
+    const t = clampInt(k.tick, 0, total);
+    if (t >= total && !k.rest) continue;
+    events.push({
+      tick: t, on: !k.rest, status: 0xb0 | channelOf(k), note: clampInt(k.controller, 0, 119), velocity: clampInt(k.value, 0, 127),
+      order: events.length,
+    });
+  }
+  // Offs and rests before ons and values at the same tick, so a repeated note is
+  // released before it sounds again; otherwise the written order stays.
   events.sort((a, b) => a.tick - b.tick || Number(a.on) - Number(b.on) || a.order - b.order);
 
   const nameBytes = new TextEncoder().encode(String(name));
   const track = [0x00, 0xff, 0x03, ...variableLength(nameBytes.length), ...nameBytes, ...TIME_SIGNATURE_4_4];
   let previous = 0;
   for (const e of events) {
-    track.push(...variableLength(e.tick - previous), (e.on ? 0x90 : 0x80) | c, e.note, e.velocity);
+    track.push(...variableLength(e.tick - previous), e.status, e.note, e.velocity);
     previous = e.tick;
   }
   track.push(...variableLength(Math.max(0, total - previous)), ...END_OF_TRACK);

@@ -4,6 +4,7 @@ import { RING_FIELD, detachRing } from "../model/index.js";
 import { h, percentSlider, rangeSlider, stepper } from "./controls.js";
 import { icon } from "../icons/index.js";
 import { intIn, realIn } from "./ring-fields.js";
+import { buildRingOutput } from "./ring-output-section.js";
 
 export function buildControls(ed, ring) {
   const melodic = ed.kind === "melodic";
@@ -61,6 +62,7 @@ export function buildControls(ed, ring) {
   const body = h(
     "div",
     { class: "controls-body" },
+    buildRingOutput(ed, ring),
     range("Velocity", "velocity", "how hard the hits play"),
     range("Accent", "accent", "how much softer the hits off the beat play"),
     pct("Chance", "chance", "how likely each hit plays"),

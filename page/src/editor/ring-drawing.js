@@ -142,11 +142,14 @@ export class RingDrawing {
       const shades = ringShades(ringColour(i));
       let bits = '';
       for (let j = 0; j < steps; j++) bits += pattern[j] ? '1' : '0';
-      const key = `${count}:${i}:${steps}:${ring.muted ? 1 : 0}:${bits}`;
+      const controller = Number.isInteger(ring.cc) && ring.cc >= 0 && ring.cc <= 119;
+      const key = `${count}:${i}:${steps}:${ring.muted ? 1 : 0}:${controller ? 1 : 0}:${bits}`;
       let g = this.groups[i];
       if (!g || this.keys[i] !== key) {
         g = ringTemplate(i, count, steps).cloneNode(true);
         if (ring.muted) g.setAttribute('opacity', '0.3');
+        // A ring that sends a controller: its bed drawn dashed.
+        if (controller) g.setAttribute('class', 'ring-band cc');
         const segs = g.children;
         for (let j = 0; j < steps; j++) segs[j + 1].setAttribute('fill', pattern[j] ? shades.hit : shades.rest);
       }

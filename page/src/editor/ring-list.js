@@ -5,6 +5,7 @@ import { h } from "./controls.js";
 import { ringColour } from "./ring-drawing.js";
 import { hitsOf, stepsOf } from "./ring-fields.js";
 import { ringToggle } from "./mute-solo.js";
+import { ringOutputBadgeElement } from "./ring-output-section.js";
 
 export function buildRingList(ed, rs) {
   const head = () => h("div", { class: "ring-list-head" }, h("span", { text: "Sound" }), h("span", { text: "Hits / Steps" }));
@@ -24,7 +25,7 @@ export function buildRingList(ed, rs) {
           onclick: () => ed.select(i),
         },
         h("span", { class: "dot" }),
-        h("span", { class: "ring-name", text: ringLabel(ed.song, ring, rs) }),
+        h("span", { class: "ring-name" }, ringLabel(ed.song, ring, rs), ringOutputBadgeElement(ring)),
         h("span", { class: "ring-hs", text: `${hitsOf(ring)} / ${stepsOf(ring)}` }),
         ringToggle(ed, ring, "muted", "M"),
         ringToggle(ed, ring, "soloed", "S"),

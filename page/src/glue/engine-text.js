@@ -10,6 +10,7 @@ import {
   tuneRings,
 } from "../model/index.js";
 import { keyPool } from "../melody/melody-generator.js";
+import { ringOutputItems } from "../model/ring-output.js";
 
 export { keyPool };
 
@@ -48,8 +49,11 @@ const ITEM_TEXT = {
 };
 
 function ringLine(ring) {
-  const items = RING_FIELD_LIST.map((field) => `${field.key}=${ITEM_TEXT[field.kind](valueOf(ring, field), field)}`);
-  return ["ring", ...items].join(" ");
+  const items = RING_FIELD_LIST.filter((field) => !field.optional).map(
+    (field) => `${field.key}=${ITEM_TEXT[field.kind](valueOf(ring, field), field)}`,
+  );
+  // Where the ring plays: written only when not the default.
+  return ["ring", ...items, ...ringOutputItems(ring)].join(" ");
 }
 
 export function seedWord(seed) {

@@ -9,7 +9,9 @@ const freezeEach = (list) => Object.freeze(list.map((entry) => Object.freeze({ .
 
 export const MAX_RINGS = description.maxRings;
 
-// Every ring field in the document's order: { key, kind, default, minimum, maximum }. Kinds:
+// Every ring field in the document's order: { key, kind, default, minimum, maximum, optional }.
+// An optional field is written only when it differs from its default, and a ring without it has
+// the default (see ring-output.js). Kinds:
 // "integer" (the plug-in rounds and clamps it), "real" (the range is what the controls and
 // parameters offer), "optionalReal" (a real that may be absent), "flag", "lengthList" and
 // "playedList".
@@ -28,7 +30,8 @@ const MADE_WITH = Object.freeze(["note", "hits", "steps", "rotation"]);
 export const RING_DEFAULTS = Object.freeze(
   Object.fromEntries(
     RING_FIELD_LIST.filter(
-      (field) => (field.kind === "integer" || field.kind === "real") && !MADE_WITH.includes(field.key),
+      (field) =>
+        (field.kind === "integer" || field.kind === "real") && !field.optional && !MADE_WITH.includes(field.key),
     ).map((field) => [pageKeyOf(field.key), field.default]),
   ),
 );

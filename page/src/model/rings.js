@@ -3,6 +3,7 @@ import { PARAMETER_LAYOUT, RING_CLAMP, RING_FIELD } from "./ring-fields.js";
 import { tuneRings } from "./degrees.js";
 import { padLabel } from "./labels.js";
 import { scaleIntervals } from "./degrees.js";
+import { repairRingOutput } from "./ring-output.js";
 
 export function newRing(note, hits, steps = 16, rotation = 0) {
   return { note, hits, steps, rotation, ...RING_DEFAULTS, muted: false, soloed: false };
@@ -90,6 +91,7 @@ function repairRingNumbers(ring) {
 function fillRingDefaults(ring) {
   for (const [key, value] of Object.entries(RING_DEFAULTS)) if (!(key in ring)) ring[key] = value;
   repairRingNumbers(ring);
+  repairRingOutput(ring);
   if ("lengths" in ring) {
     if (!Array.isArray(ring.lengthSeq) && Array.isArray(ring.lengths)) {
       ring.lengthSeq = barLengthsToSequence(ring.lengths, Number(ring.steps) || 16);

@@ -42,6 +42,9 @@ function longestRing(note, degree) {
     lengthSeq: FULL_SEQUENCE.slice(),
     banks: MAX_BANKS,
     played: Array.from({ length: 64 }, () => false),
+    channel: 16,
+    cc: 119,
+    ccRest: 127,
     ...(degree === undefined ? {} : { degree }),
   };
 }

@@ -42,6 +42,9 @@ export function midicsv(path) {
       notes.push({ tick: on.tick, length: e.tick - on.tick, note: on.note, velocity: on.velocity, channel: on.channel });
     }
   }
+  const controls = records
+    .filter((r) => r[2] === 'Control_c')
+    .map((r) => ({ tick: +r[1], channel: +r[3], controller: +r[4], value: +r[5] }));
   const dangling = [...open.values()].flat();
   if (dangling.length) throw new Error(`${dangling.length} note-ons never end`);
   notes.sort((a, b) => a.tick - b.tick || a.note - b.note);
@@ -54,6 +57,7 @@ export function midicsv(path) {
     endTick: end ? +end[1] : null,
     events,
     notes,
+    controls,
   };
 }
 

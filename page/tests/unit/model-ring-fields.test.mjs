@@ -8,7 +8,9 @@ import {
   RING_FIELD,
   RING_FIELD_LIST,
   clampRingField,
+  activePattern,
   createModel,
+  euclidOf,
 } from "../../src/model/index.js";
 import { EMPTY_RING_VALUES, PARAMETER, RING_FIELDS } from "../../src/glue/index.js";
 import { engineText } from "../../src/glue/engine-text.js";
@@ -65,14 +67,19 @@ describe("ring fields from the plug-in's table", () => {
     }
   });
 
-  test("the page writes every ring field in the table's order", () => {
-    const ringLines = engineText(createModel())
-      .split("\n")
-      .filter((line) => line.startsWith("ring "));
-    assert.ok(ringLines.length > 0);
-    for (const line of ringLines) {
-      const keys = line.split(" ").slice(1).map((item) => item.slice(0, item.indexOf("=")));
-      assert.deepEqual(keys, RING_FIELD_LIST.map((field) => field.key));
-    }
+  test("the page writes every ring field in the table's order, the optional ones only when set", () => {
+    const model = createModel();
+    const ringLines = () =>
+      engineText(model)
+        .split("\n")
+        .filter((line) => line.startsWith("ring "));
+    const keysOf = (line) => line.split(" ").slice(1).map((item) => item.slice(0, item.indexOf("=")));
+    const always = RING_FIELD_LIST.filter((field) => !field.optional).map((field) => field.key);
+    assert.ok(ringLines().length > 0);
+    for (const line of ringLines()) assert.deepEqual(keysOf(line), always);
+
+    const ring = euclidOf(model.song, activePattern(model)).rings[0];
+    Object.assign(ring, { channel: 10, cc: 74, ccRest: 0 });
+    assert.deepEqual(keysOf(ringLines()[0]), RING_FIELD_LIST.map((field) => field.key));
   });
 });

@@ -94,7 +94,45 @@ const DocumentCase kDocumentCases[] = {
     {"busy-rings.txt", 97.0, 44100.0, 300, 6.0, 4.0},
     {"melody.txt", 150.0, 48000.0, 300, 0.0, 8.0},
     {"melody.txt", 133.0, 96000.0, 1024, 16.0, 3.0},
+    {"channels-and-controllers.txt", 120.0, 48000.0, 512, 0.0, 4.0},
+    {"channels-and-controllers.txt", 97.0, 44100.0, 300, 6.0, 3.0},
 };
+
+// Drum rings on channel 10, a note ring on channel 2 beside one on the song's
+// channel with the same key, and rings that send controller 74 (with a rest),
+// 7 on channel 2 (with a rest) and 1 on channel 16: the render holds every kind,
+// and the host stops while controller 7 waits for its rest (its hit at step 12
+// lasts 5.4 steps).
+TEST_P(HostPlayback, RingsOnTheirOwnChannelsAndControllerRingsPlayAsRendered)
+{
+    auto plugin = activatedPlugin();
+    ASSERT_NE(plugin, nullptr);
+    const std::string path = fixtureDocumentPath("channels-and-controllers.txt");
+    ASSERT_TRUE(plugin->loadEngineDocument(readTextFile(path)));
+
+    RenderRequest request;
+    request.documentPath = path;
+    request.settings = {120.0, 48000.0, 256, 0.0, 2.0};
+    Playback playback(*plugin, request.settings);
+    playback.play(framesOf(request.settings, 2.0));
+    playback.stop();
+
+    const std::vector<MidiEventLine> expected = rendered(request);
+    for (const auto& [status, data1] : std::vector<std::pair<int, int>>{
+             {0x99, 36}, {0x99, 42}, {0x91, 60}, {0x90, 60}, {0xB0, 74}, {0xB1, 7}, {0xBF, 1}}) {
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                [&](const MidiEventLine& e) { return e.status == status && e.data1 == data1; }))
+            << "the render holds no event " << status << " " << data1;
+    }
+    const int64_t stopFrame = framesOf(request.settings, 2.0);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const MidiEventLine& e) {
+        return e.frame == stopFrame && e.status == 0xB1 && e.data1 == 7 && e.data2 == 100;
+    })) << "the stop sends the rest of controller 7";
+    const std::string difference = compareEvents(std::string(GetParam().name) + ", channels-and-controllers.txt",
+                                                 expected, playback.events(),
+                                                 frameTolerance(request.settings, playback.elapsedFrames()));
+    EXPECT_TRUE(difference.empty()) << difference;
+}
 
 TEST_P(HostPlayback, DocumentsPlayAsRendered)
 {

@@ -450,6 +450,11 @@ void Vst3Plugin::process(const BlockTransport& transport, std::vector<MidiEventL
             line.status = 0x80 | (e.note_off.channel & 0x0F);
             line.data1 = e.note_off.pitch;
             line.data2 = static_cast<int>(std::lround(e.note_off.velocity * 127.0f));
+        } else if (e.type == V3_EVENT_LEGACY_MIDI_CC_OUT && e.midi_cc_out.cc_number < 128) {
+            // Controllers leave a VST3 plug-in as legacy MIDI CC output events.
+            line.status = 0xB0 | (e.midi_cc_out.channel & 0x0F);
+            line.data1 = e.midi_cc_out.cc_number;
+            line.data2 = e.midi_cc_out.value & 0x7F;
         } else {
             continue;
         }
