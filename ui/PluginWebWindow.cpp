@@ -134,8 +134,8 @@ void PluginWebWindow::sendWindowEvent(const std::string& name, const std::string
 void PluginWebWindow::parameterChanged(uint32_t index, float value)
 {
     if (index < kCachedParameters) {
-        parameterCacheValues[index] = value;
-        parameterCacheSeen[index] = 1;
+        parameterCacheValues_[index] = value;
+        parameterCacheSeen_[index] = 1;
     }
     if (webView_)
         webView_->runParameterScript(index, rotanova::parameterChangedCall(index, value));
@@ -232,20 +232,20 @@ void PluginWebWindow::uiIdle()
 
 void PluginWebWindow::resendParameters()
 {
-    if (resendPasses >= kResendPassCount)
+    if (resendPasses_ >= kResendPassCount)
         return;
-    if (++resendTicks < kResendTickInterval)
+    if (++resendTicks_ < kResendTickInterval)
         return;
-    resendTicks = 0;
-    ++resendPasses;
+    resendTicks_ = 0;
+    ++resendPasses_;
     sendCachedParameters();
 }
 
 void PluginWebWindow::sendCachedParameters()
 {
     for (uint32_t index = 0; index < kCachedParameters; ++index) {
-        if (parameterCacheSeen[index] && webView_)
-            webView_->runParameterScript(index, rotanova::parameterChangedCall(index, parameterCacheValues[index]));
+        if (parameterCacheSeen_[index] && webView_)
+            webView_->runParameterScript(index, rotanova::parameterChangedCall(index, parameterCacheValues_[index]));
     }
 }
 
@@ -297,7 +297,7 @@ void PluginWebWindow::startPage()
     // machine) would otherwise never hear the values the host set before it loaded: it
     // gets them all now, before the start signal, from which on it follows the host.
     sendCachedParameters();
-    pageReady = true;
+    pageReady_ = true;
     pageStarted();
 }
 

@@ -46,7 +46,7 @@ protected:
     // An event: its text travels as base64.
     void sendWindowEvent(const std::string& name, const std::string& text);
 
-    bool isPageReady() const noexcept { return pageReady; }
+    bool isPageReady() const noexcept { return pageReady_; }
     rotanova::WebView* webView() const noexcept { return webView_.get(); }
 
 private:
@@ -61,11 +61,11 @@ private:
     void resendParameters();
     void sendCachedParameters();
 
-    bool pageReady = false;
-    float parameterCacheValues[kCachedParameters] = {};
-    uint8_t parameterCacheSeen[kCachedParameters] = {};
-    uint32_t resendTicks = 0;
-    uint32_t resendPasses = 0;
+    bool pageReady_ = false;
+    float parameterCacheValues_[kCachedParameters] = {};
+    uint8_t parameterCacheSeen_[kCachedParameters] = {};
+    uint32_t resendTicks_ = 0;
+    uint32_t resendPasses_ = 0;
 
     const uint32_t parameterCount_;
     const std::string pageUrl_;
