@@ -8,6 +8,9 @@ import { createGlue } from "./glue/index.js";
 import { renderEditor } from "./editor/index.js";
 import { installPageSections } from "./presets/install-sections.js";
 
+// The platform's font rules (base.css) apply before the first layout.
+if (typeof window.rotanovaPlatform === "string") document.documentElement.dataset.platform = window.rotanovaPlatform;
+
 const DISPLAY_NAME = "Rotanova";
 const VERSION = __ROTANOVA_VERSION__;
 const MAKER_SITE = __ROTANOVA_MAKER_SITE__;
