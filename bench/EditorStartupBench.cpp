@@ -121,7 +121,8 @@ double descendantsCpuMs()
         for (int i = 0; i < 9; ++i)
             rest >> field;
         rest >> utime >> stime;
-        processes[pid] = {parent, utime + stime};
+        // An earlier opening's processes, ended but not yet reaped, are not this one's.
+        processes[pid] = {parent, state == "Z" ? 0.0 : utime + stime};
     }
     ::closedir(proc);
     double ticks = 0;
