@@ -9,7 +9,7 @@
 // they use (idle-cpu-percent). Prints figures, with the goals beside them; not a test.
 //
 // Run it with tests/hosts/editor/run-editor-test.sh (a private X server and the trace file).
-// Usage: editor_startup_bench [RUNS]
+// Usage: editor_startup_bench [RUNS [FORMAT]]  (FORMAT: VST3, CLAP or LV2; all three when left out)
 
 #include "ClapEditor.hpp"
 #include "Lv2Editor.hpp"
@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <dirent.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +121,8 @@ double descendantsCpuMs()
         for (int i = 0; i < 9; ++i)
             rest >> field;
         rest >> utime >> stime;
-        processes[pid] = {parent, utime + stime};
+        // An earlier opening's processes, ended but not yet reaped, are not this one's.
+        processes[pid] = {parent, state == "Z" ? 0.0 : utime + stime};
     }
     ::closedir(proc);
     double ticks = 0;
@@ -202,6 +205,9 @@ std::vector<double> openOnce(Display* display, const Format& format, const std::
     editor.reset();
     XDestroyWindow(display, window);
     XSync(display, False);
+    // The helper and the web engine's processes were ours (see main): gone now, reaped here.
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
     return row;
 }
 
@@ -215,6 +221,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ROTANOVA_WEBVIEW_TRACE must name the helper's trace file (run-editor-startup.sh does)\n");
         return 2;
     }
+    // The editor starts its helper detached (a double fork): without this, the helper and
+    // the web engine's processes would belong to no process of ours and their CPU time
+    // could not be found.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "no X server (DISPLAY)\n");
@@ -230,6 +240,8 @@ int main(int argc, char** argv)
         std::printf(" %17s", step);
     std::printf(" %17s %17s\n", "cpu-to-paint", "idle-cpu-percent");
     for (const Format& format : formats) {
+        if (argc > 2 && std::string(argv[2]) != format.name)
+            continue;
         std::vector<std::vector<double>> columns(std::size(kSteps) + 2);
         for (int run = 0; run < runs; ++run) {
             const std::vector<double> row = openOnce(display, format, tracePath);
@@ -243,7 +255,8 @@ int main(int argc, char** argv)
         std::printf(" %17.1f", median(columns.back()));
         const double painted = median(columns[5]);
         const double idle = median(columns.back());
-        std::printf("   drawn: %s; idle: %s\n", painted >= 0 && painted <= kGoalMs ? "goal met" : "goal missed",
+        std::printf("   drawn in %.0f ms (goal %.0f ms): %s; idle %.1f %% (goal under %.0f %%): %s\n", painted, kGoalMs,
+                    painted >= 0 && painted <= kGoalMs ? "goal met" : "goal missed", idle, kIdleGoalPercent,
                     idle >= 0 && idle < kIdleGoalPercent ? "goal met" : "goal missed");
     }
     XCloseDisplay(display);

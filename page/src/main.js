@@ -11,6 +11,9 @@ import { renderPresetControls } from "./presets/preset-controls.js";
 import { renderClipButton } from "./clip-writer/clip-button.js";
 import { windowSavedHandler } from "./clip-writer/export-clip.js";
 
+// The platform's font rules (base.css) apply before the first layout.
+if (typeof window.rotanovaPlatform === "string") document.documentElement.dataset.platform = window.rotanovaPlatform;
+
 const DISPLAY_NAME = "Rotanova";
 const VERSION = __ROTANOVA_VERSION__;
 const MAKER_SITE = __ROTANOVA_MAKER_SITE__;
