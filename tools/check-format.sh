@@ -43,8 +43,8 @@ if [ ${#cxx[@]} -gt 0 ]; then
 fi
 if [ ${#web[@]} -gt 0 ]; then
     if [ $fix = 1 ]; then
-        "$prettier" --config "$top/page/.prettierrc.json" --log-level warn --write "${web[@]}"
-    elif ! out=$("$prettier" --config "$top/page/.prettierrc.json" --list-different "${web[@]}"); then
+        "$prettier" --config "$top/page/.prettierrc.json" --ignore-path "$top/page/.prettierignore" --log-level warn --write "${web[@]}"
+    elif ! out=$("$prettier" --config "$top/page/.prettierrc.json" --ignore-path "$top/page/.prettierignore" --list-different "${web[@]}"); then
         [ -n "$out" ] && printf 'not formatted: %s\n' $out
         status=1
     fi
