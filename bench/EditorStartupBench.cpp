@@ -63,7 +63,7 @@ std::unique_ptr<HostedEditor> createLv2Editor(std::string& error)
 }
 
 // The steps in the order they happen, as the helper names them in its trace.
-const char* const kSteps[] = {"helper-started", "gtk-ready",        "view-created", "page-committed",
+const char* const kSteps[] = {"helper-started",   "gtk-ready",        "view-created", "page-committed",
                               "page-script-done", "page-first-paint", "page-hello"};
 constexpr double kGoalMs = 1000.0;
 constexpr double kIdleGoalPercent = 1.0;
@@ -206,8 +206,7 @@ std::vector<double> openOnce(Display* display, const Format& format, const std::
     XDestroyWindow(display, window);
     XSync(display, False);
     // The helper and the web engine's processes were ours (see main): gone now, reaped here.
-    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) { }
     return row;
 }
 

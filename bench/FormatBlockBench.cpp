@@ -41,10 +41,7 @@ std::unique_ptr<HostedPlugin> createClap(std::string& error)
     return module != nullptr ? ClapPlugin::create(module, error) : nullptr;
 }
 
-std::unique_ptr<HostedPlugin> createLv2(std::string& error)
-{
-    return Lv2Plugin::create(lv2BundlePath(), error);
-}
+std::unique_ptr<HostedPlugin> createLv2(std::string& error) { return Lv2Plugin::create(lv2BundlePath(), error); }
 
 void wholeBlock(benchmark::State& bench, std::unique_ptr<HostedPlugin> (*create)(std::string&))
 {
@@ -74,10 +71,10 @@ void wholeBlock(benchmark::State& bench, std::unique_ptr<HostedPlugin> (*create)
         written += events.size();
         ++block;
     }
-    bench.counters["realtime_x"] =
-        benchmark::Counter(frames / kSampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    bench.counters["events_per_block"] =
-        benchmark::Counter(static_cast<double>(written), benchmark::Counter::kAvgIterations);
+    bench.counters["realtime_x"]
+        = benchmark::Counter(frames / kSampleRate, benchmark::Counter::kIsIterationInvariantRate);
+    bench.counters["events_per_block"]
+        = benchmark::Counter(static_cast<double>(written), benchmark::Counter::kAvgIterations);
     bench.SetLabel("default groove through our host; compare BM_RunCallback_DefaultGroove/64");
 }
 

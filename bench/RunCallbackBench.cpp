@@ -76,17 +76,17 @@ void runCallback(benchmark::State& bench, const EngineState* state, double tempo
     uint64_t block = 0;
     uint64_t events = 0;
     for (auto _ : bench) {
-        engine->run(renderHostTime(host, block * frames), kSampleRate, frames,
-                    static_cast<const NoIncoming*>(nullptr), 0, [](const NoIncoming&) {},
-                    [&events](const OutputEvent&) { ++events; });
+        engine->run(
+            renderHostTime(host, block * frames), kSampleRate, frames, static_cast<const NoIncoming*>(nullptr), 0,
+            [](const NoIncoming&) {}, [&events](const OutputEvent&) { ++events; });
         ++block;
     }
     benchmark::DoNotOptimize(events);
     // Audio seconds per CPU second: the real-time factor.
-    bench.counters["realtime_x"] =
-        benchmark::Counter(frames / kSampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    bench.counters["events_per_block"] =
-        benchmark::Counter(static_cast<double>(events), benchmark::Counter::kAvgIterations);
+    bench.counters["realtime_x"]
+        = benchmark::Counter(frames / kSampleRate, benchmark::Counter::kIsIterationInvariantRate);
+    bench.counters["events_per_block"]
+        = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kAvgIterations);
     bench.SetLabel(goal);
 }
 

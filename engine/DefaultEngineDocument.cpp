@@ -12,16 +12,15 @@ namespace {
 // from the pattern; every setting not named here is the ring field's default.
 std::string makeDefaultEngineDocument()
 {
-    std::string text =
-        "rotanova 1\n"
-        "view rings\n"
-        "drum 1\n"
-        "channel 1\n"
-        "swing 0\n"
-        "stepsPerBar 16\n"
-        "patternSteps 16\n"
-        "minSteps 0\n"
-        "lengths banks=1 seq=\n";
+    std::string text = "rotanova 1\n"
+                       "view rings\n"
+                       "drum 1\n"
+                       "channel 1\n"
+                       "swing 0\n"
+                       "stepsPerBar 16\n"
+                       "patternSteps 16\n"
+                       "minSteps 0\n"
+                       "lengths banks=1 seq=\n";
     for (int i = 0; i < kMaxRings; ++i) {
         Ring ring;
         ring.note = 36 + i;

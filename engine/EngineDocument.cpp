@@ -19,10 +19,7 @@ constexpr std::size_t kBanksField = ringFieldIndex("banks");
 constexpr std::size_t kSeqField = ringFieldIndex("seq");
 static_assert(kBanksField < kRingFieldCount && kSeqField < kRingFieldCount, "the lengths items are ring fields");
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 struct Item {
     std::string_view name;
@@ -57,10 +54,7 @@ std::vector<Item> itemsOf(std::string_view line)
     return items;
 }
 
-uint8_t readFlag(std::string_view value)
-{
-    return value == "1" ? 1 : 0;
-}
+uint8_t readFlag(std::string_view value) { return value == "1" ? 1 : 0; }
 
 // Every piece between commas is an entry, an empty one reading the entry default; a
 // trailing comma adds nothing.
@@ -73,8 +67,9 @@ void readLengthList(std::string_view value, LengthSequence& lengths)
         std::size_t comma = value.find(',', start);
         if (comma == std::string_view::npos)
             comma = value.size();
-        lengths.seq[lengths.count++] = static_cast<int16_t>(readInteger(value.substr(start, comma - start),
-            static_cast<int32_t>(entry.fallback), static_cast<int32_t>(entry.minimum), static_cast<int32_t>(entry.maximum)));
+        lengths.seq[lengths.count++] = static_cast<int16_t>(
+            readInteger(value.substr(start, comma - start), static_cast<int32_t>(entry.fallback),
+                        static_cast<int32_t>(entry.minimum), static_cast<int32_t>(entry.maximum)));
         start = comma + 1;
     }
 }
@@ -89,7 +84,8 @@ void readPoolList(std::string_view value, MelodySettings& melody)
         if (comma == std::string_view::npos)
             comma = value.size();
         if (comma > start)
-            melody.pool[melody.poolCount++] = static_cast<int16_t>(readInteger(value.substr(start, comma - start), 60, 0, 127));
+            melody.pool[melody.poolCount++]
+                = static_cast<int16_t>(readInteger(value.substr(start, comma - start), 60, 0, 127));
         start = comma + 1;
     }
 }
@@ -160,21 +156,30 @@ void readRing(std::string_view line, Ring& ring)
 
 MelodyMotion motionOf(std::string_view word)
 {
-    if (word == "random") return MelodyMotion::random;
-    if (word == "up") return MelodyMotion::up;
-    if (word == "down") return MelodyMotion::down;
-    if (word == "chord") return MelodyMotion::chord;
+    if (word == "random")
+        return MelodyMotion::random;
+    if (word == "up")
+        return MelodyMotion::up;
+    if (word == "down")
+        return MelodyMotion::down;
+    if (word == "chord")
+        return MelodyMotion::chord;
     return MelodyMotion::walk;
 }
 
 const char* motionWord(MelodyMotion motion)
 {
     switch (motion) {
-    case MelodyMotion::random: return "random";
-    case MelodyMotion::up: return "up";
-    case MelodyMotion::down: return "down";
-    case MelodyMotion::chord: return "chord";
-    default: return "walk";
+    case MelodyMotion::random:
+        return "random";
+    case MelodyMotion::up:
+        return "up";
+    case MelodyMotion::down:
+        return "down";
+    case MelodyMotion::chord:
+        return "chord";
+    default:
+        return "walk";
     }
 }
 
@@ -185,14 +190,22 @@ void readMelody(std::string_view line, MelodySettings& melody)
     for (const Item& item : itemsOf(line)) {
         const std::string_view k = item.name;
         const std::string_view v = item.value;
-        if (k == "steps") melody.steps = readInteger(v, 16, 1, 128);
-        else if (k == "pulses") melody.pulses = readInteger(v, 5, 0, 128);
-        else if (k == "rotation") melody.rotation = readInteger(v, 0, 0, 127);
-        else if (k == "noteSteps") melody.noteSteps = readInteger(v, 1, 1, 64);
-        else if (k == "motion") melody.motion = motionOf(v);
-        else if (k == "seed") melody.seed = readSeed(v);
-        else if (k == "evolve") melody.evolve = readFlag(v);
-        else if (k == "pool") readPoolList(v, melody);
+        if (k == "steps")
+            melody.steps = readInteger(v, 16, 1, 128);
+        else if (k == "pulses")
+            melody.pulses = readInteger(v, 5, 0, 128);
+        else if (k == "rotation")
+            melody.rotation = readInteger(v, 0, 0, 127);
+        else if (k == "noteSteps")
+            melody.noteSteps = readInteger(v, 1, 1, 64);
+        else if (k == "motion")
+            melody.motion = motionOf(v);
+        else if (k == "seed")
+            melody.seed = readSeed(v);
+        else if (k == "evolve")
+            melody.evolve = readFlag(v);
+        else if (k == "pool")
+            readPoolList(v, melody);
     }
 }
 
@@ -212,18 +225,27 @@ void readLine(std::string_view line, EngineState& state)
     const std::string_view key = line.substr(0, space);
     const std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
 
-    if (key == "view") state.view = rest == "melody" ? EngineView::melody : EngineView::rings;
-    else if (key == "drum") state.drum = readFlag(rest);
-    else if (key == "channel") state.channel = readInteger(rest, 1, 1, 16);
-    else if (key == "swing") state.swing = readNumber(rest, 0.0);
-    else if (key == "stepsPerBar") state.stepsPerBar = readInteger(rest, 16, 4, 64) / 4 * 4;
-    else if (key == "patternSteps") state.patternSteps = readInteger(rest, 16, 1, 512);
-    else if (key == "minSteps") state.minSteps = readInteger(rest, 0, 0, 512);
-    else if (key == "lengths") readLengthsLine(line, state.lengths);
+    if (key == "view")
+        state.view = rest == "melody" ? EngineView::melody : EngineView::rings;
+    else if (key == "drum")
+        state.drum = readFlag(rest);
+    else if (key == "channel")
+        state.channel = readInteger(rest, 1, 1, 16);
+    else if (key == "swing")
+        state.swing = readNumber(rest, 0.0);
+    else if (key == "stepsPerBar")
+        state.stepsPerBar = readInteger(rest, 16, 4, 64) / 4 * 4;
+    else if (key == "patternSteps")
+        state.patternSteps = readInteger(rest, 16, 1, 512);
+    else if (key == "minSteps")
+        state.minSteps = readInteger(rest, 0, 0, 512);
+    else if (key == "lengths")
+        readLengthsLine(line, state.lengths);
     else if (key == "ring") {
         if (state.ringCount < kMaxRings)
             readRing(line, state.rings[state.ringCount++]);
-    } else if (key == "melody") readMelody(line, state.melody);
+    } else if (key == "melody")
+        readMelody(line, state.melody);
 }
 
 void appendList(std::string& out, const int16_t* entries, int count)
@@ -298,18 +320,33 @@ std::string writeEngineDocument(const EngineState& state)
 {
     std::string out;
     out.reserve(4096);
-    auto integer = [&](const char* key, int64_t v) { out += key; out += std::to_string(v); };
-    auto real = [&](const char* key, double v) { out += key; out += formatReal(v); };
-    auto flag = [&](const char* key, uint8_t v) { out += key; out += v ? '1' : '0'; };
+    auto integer = [&](const char* key, int64_t v) {
+        out += key;
+        out += std::to_string(v);
+    };
+    auto real = [&](const char* key, double v) {
+        out += key;
+        out += formatReal(v);
+    };
+    auto flag = [&](const char* key, uint8_t v) {
+        out += key;
+        out += v ? '1' : '0';
+    };
 
     out += "rotanova 1\n";
     out += state.view == EngineView::melody ? "view melody\n" : "view rings\n";
-    flag("drum ", state.drum); out += '\n';
-    integer("channel ", state.channel); out += '\n';
-    real("swing ", state.swing); out += '\n';
-    integer("stepsPerBar ", state.stepsPerBar); out += '\n';
-    integer("patternSteps ", state.patternSteps); out += '\n';
-    integer("minSteps ", state.minSteps); out += '\n';
+    flag("drum ", state.drum);
+    out += '\n';
+    integer("channel ", state.channel);
+    out += '\n';
+    real("swing ", state.swing);
+    out += '\n';
+    integer("stepsPerBar ", state.stepsPerBar);
+    out += '\n';
+    integer("patternSteps ", state.patternSteps);
+    out += '\n';
+    integer("minSteps ", state.minSteps);
+    out += '\n';
     integer("lengths banks=", state.lengths.banks);
     out += " seq=";
     appendList(out, state.lengths.seq, state.lengths.count);

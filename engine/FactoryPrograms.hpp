@@ -10,12 +10,12 @@ namespace rotanova {
 constexpr uint32_t kFactoryProgramParameters = 100;
 
 struct FactoryProgram {
-    const char* kind;          // "default", "drums" or "melodic"
-    const char* group;         // the preset's group in the page's menu ("" for the default)
-    const char* name;          // as the page names the preset
-    const char* asciiName;     // the same in plain ASCII ("Bembe", "Tresillo - Clave")
+    const char* kind; // "default", "drums" or "melodic"
+    const char* group; // the preset's group in the page's menu ("" for the default)
+    const char* name; // as the page names the preset
+    const char* asciiName; // the same in plain ASCII ("Bembe", "Tresillo - Clave")
     const char* engineDocument; // plain text, as the page writes it
-    const char* uiState;       // the "ui" state value: base64 of the page's settings document
+    const char* uiState; // the "ui" state value: base64 of the page's settings document
     float parameterValues[kFactoryProgramParameters]; // as the page sends them (outputs 0)
 };
 

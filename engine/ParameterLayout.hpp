@@ -47,12 +47,12 @@ constexpr uint32_t ringParameterIndex(uint32_t ring, RingParameter slot)
 }
 
 static_assert(kParameterCount == 100, "hosts keep automation by index: the parameter layout must not move");
-static_assert(kRingParameters[kRingHits].field == ringFieldIndex("hits") &&
-                  kRingParameters[kRingSteps].field == ringFieldIndex("steps") &&
-                  kRingParameters[kRingRotation].field == ringFieldIndex("rotation") &&
-                  kRingParameters[kRingVelocity].field == ringFieldIndex("velocity") &&
-                  kRingParameters[kRingChance].field == ringFieldIndex("chance") &&
-                  kRingParameters[kRingMute].field == ringFieldIndex("muted") && kRingMute + 1 == kParametersPerRing,
+static_assert(kRingParameters[kRingHits].field == ringFieldIndex("hits")
+                  && kRingParameters[kRingSteps].field == ringFieldIndex("steps")
+                  && kRingParameters[kRingRotation].field == ringFieldIndex("rotation")
+                  && kRingParameters[kRingVelocity].field == ringFieldIndex("velocity")
+                  && kRingParameters[kRingChance].field == ringFieldIndex("chance")
+                  && kRingParameters[kRingMute].field == ringFieldIndex("muted") && kRingMute + 1 == kParametersPerRing,
               "RingParameter names the slots of kRingParameters in order");
 
 } // namespace rotanova

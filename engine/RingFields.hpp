@@ -14,12 +14,12 @@
 namespace rotanova {
 
 enum class RingFieldKind : uint8_t {
-    integer,      // truncated toward zero and clamped into minimum .. maximum when read
-    real,         // taken as read; minimum .. maximum is the range the editor and parameters offer
+    integer, // truncated toward zero and clamped into minimum .. maximum when read
+    real, // taken as read; minimum .. maximum is the range the editor and parameters offer
     optionalReal, // like real, but -1 (written "-") means absent and any negative value reads as absent
-    flag,         // "1" or "0"
-    lengthList,   // the ring's length sequence: comma-separated entries, each clamped into minimum .. maximum
-    playedList,   // one character per step, "x" for a played step; at most `maximum` characters are kept
+    flag, // "1" or "0"
+    lengthList, // the ring's length sequence: comma-separated entries, each clamped into minimum .. maximum
+    playedList, // one character per step, "x" for a played step; at most `maximum` characters are kept
 };
 
 struct RingField {
@@ -164,11 +164,15 @@ constexpr int32_t integerOf(const RingField& f, const Ring& ring)
 constexpr double ringFieldValue(const RingField& f, const Ring& ring)
 {
     switch (f.kind) {
-    case RingFieldKind::integer: return integerOf(f, ring);
+    case RingFieldKind::integer:
+        return integerOf(f, ring);
     case RingFieldKind::real:
-    case RingFieldKind::optionalReal: return ring.*f.real;
-    case RingFieldKind::flag: return ring.*f.flag;
-    default: return 0.0;
+    case RingFieldKind::optionalReal:
+        return ring.*f.real;
+    case RingFieldKind::flag:
+        return ring.*f.flag;
+    default:
+        return 0.0;
     }
 }
 
@@ -186,7 +190,8 @@ constexpr bool ringFieldsAreWellFormed()
         if (f.kind == RingFieldKind::lengthList && (f.minimum < -32768 || f.maximum > 32767))
             return false;
         const bool stored = f.kind == RingFieldKind::lengthList || f.kind == RingFieldKind::playedList;
-        const int places = (f.integer != nullptr) + (f.lengthsInteger != nullptr) + (f.real != nullptr) + (f.flag != nullptr);
+        const int places
+            = (f.integer != nullptr) + (f.lengthsInteger != nullptr) + (f.real != nullptr) + (f.flag != nullptr);
         if (places != (stored ? 0 : 1))
             return false;
         if (!stored && ringFieldValue(f, fresh) != f.fallback)

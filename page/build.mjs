@@ -2,17 +2,17 @@
 // stylesheet and the single script inlined. Usage: node build.mjs [--out FILE]
 // Build settings come from the environment: ROTANOVA_MAKER_SITE (the maker's web address,
 // ending in "/") and ROTANOVA_VERSION.
-import { build } from "esbuild";
-import { mkdir, readFile, writeFile } from "node:fs/promises";
-import { dirname, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { build } from 'esbuild';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const pkg = JSON.parse(await readFile(resolve(here, "package.json"), "utf8"));
+const pkg = JSON.parse(await readFile(resolve(here, 'package.json'), 'utf8'));
 
-const outIndex = process.argv.indexOf("--out");
-const outFile = resolve(outIndex > 0 ? process.argv[outIndex + 1] : resolve(here, "dist/rotanova.html"));
-const makerSite = process.env.ROTANOVA_MAKER_SITE || "https://halvorn-sound.example/";
+const outIndex = process.argv.indexOf('--out');
+const outFile = resolve(outIndex > 0 ? process.argv[outIndex + 1] : resolve(here, 'dist/rotanova.html'));
+const makerSite = process.env.ROTANOVA_MAKER_SITE || 'https://halvorn-sound.example/';
 const version = process.env.ROTANOVA_VERSION || pkg.version;
 
 if (!/^https:\/\/.+\/$/.test(makerSite)) {
@@ -21,15 +21,15 @@ if (!/^https:\/\/.+\/$/.test(makerSite)) {
 }
 
 const result = await build({
-  entryPoints: [resolve(here, "src/main.js")],
+  entryPoints: [resolve(here, 'src/main.js')],
   bundle: true,
   write: false,
-  format: "iife",
-  target: ["chrome110"],
-  outdir: resolve(here, "dist/bundle"),
-  charset: "utf8",
-  legalComments: "none",
-  logLevel: "warning",
+  format: 'iife',
+  target: ['chrome110'],
+  outdir: resolve(here, 'dist/bundle'),
+  charset: 'utf8',
+  legalComments: 'none',
+  logLevel: 'warning',
   define: {
     __ROTANOVA_MAKER_SITE__: JSON.stringify(makerSite),
     __ROTANOVA_VERSION__: JSON.stringify(version),
@@ -40,16 +40,16 @@ const output = (ext) =>
   result.outputFiles
     .filter((file) => file.path.endsWith(ext))
     .map((file) => file.text)
-    .join("\n");
+    .join('\n');
 
 // Inline text must not close its own element early.
-const script = output(".js").replace(/<\/(script)/gi, "<\\/$1");
-const style = output(".css").replace(/<\/(style)/gi, "<\\/$1");
+const script = output('.js').replace(/<\/(script)/gi, '<\\/$1');
+const style = output('.css').replace(/<\/(style)/gi, '<\\/$1');
 
-const template = await readFile(resolve(here, "index.html"), "utf8");
+const template = await readFile(resolve(here, 'index.html'), 'utf8');
 const parts = template.split(/<!-- (style|script) -->/);
-if (parts.length !== 5 || parts[1] !== "style" || parts[3] !== "script") {
-  console.error("build.mjs: index.html needs the markers <!-- style --> and then <!-- script -->");
+if (parts.length !== 5 || parts[1] !== 'style' || parts[3] !== 'script') {
+  console.error('build.mjs: index.html needs the markers <!-- style --> and then <!-- script -->');
   process.exit(2);
 }
 const html = parts[0] + `<style>\n${style}</style>` + parts[2] + `<script>\n${script}</script>` + parts[4];

@@ -3,19 +3,19 @@
 // state and the parameter values the page itself sends for it. The page's own model, preset
 // and glue code make them, so the host's programs and the page's presets cannot drift apart.
 // Usage: node factory-programs.mjs --out FILE.cpp [--names FILE.tsv]
-import { writeFile, mkdir } from "node:fs/promises";
-import { dirname, resolve } from "node:path";
-import { createModel, euclidOf, patternOf } from "./src/model/index.js";
-import { choosePreset, presetsFor } from "./src/presets/preset-menu.js";
-import { createGlue } from "./src/glue/index.js";
-import { encodeText } from "./common/ui/window-kit/base64.js";
+import { writeFile, mkdir } from 'node:fs/promises';
+import { dirname, resolve } from 'node:path';
+import { createModel, euclidOf, patternOf } from './src/model/index.js';
+import { choosePreset, presetsFor } from './src/presets/preset-menu.js';
+import { createGlue } from './src/glue/index.js';
+import { encodeText } from './common/ui/window-kit/base64.js';
 
-export const DEFAULT_PROGRAM_NAME = "Default";
+export const DEFAULT_PROGRAM_NAME = 'Default';
 
 // A page as it stands after its first render: both ring sets in their fresh shape.
 function freshModel() {
   const model = createModel();
-  for (const kind of ["drums", "melodic"]) euclidOf(model.song, patternOf(model, kind));
+  for (const kind of ['drums', 'melodic']) euclidOf(model.song, patternOf(model, kind));
   return model;
 }
 
@@ -36,16 +36,16 @@ function programOf(kind, group, name, model) {
 // preset's kind.
 function presetProgram(key, index) {
   const model = freshModel();
-  model.song.kind = key === "rings:melodic" ? "melodic" : "drums";
+  model.song.kind = key === 'rings:melodic' ? 'melodic' : 'drums';
   const app = { model, toast() {}, commit() {}, render() {}, showBank() {} };
   choosePreset(app, key, index);
   const preset = presetsFor(key)[index];
-  return programOf(key === "rings:melodic" ? "melodic" : "drums", preset.group, preset.name, model);
+  return programOf(key === 'rings:melodic' ? 'melodic' : 'drums', preset.group, preset.name, model);
 }
 
 export function factoryPrograms() {
-  const programs = [programOf("default", "", DEFAULT_PROGRAM_NAME, freshModel())];
-  for (const key of ["rings:drums", "rings:melodic"]) {
+  const programs = [programOf('default', '', DEFAULT_PROGRAM_NAME, freshModel())];
+  for (const key of ['rings:drums', 'rings:melodic']) {
     presetsFor(key).forEach((_, index) => programs.push(presetProgram(key, index)));
   }
   return programs;
@@ -54,10 +54,10 @@ export function factoryPrograms() {
 // The name in plain ASCII, for formats whose wrapper drops every other character (VST3).
 export function asciiName(name) {
   return name
-    .normalize("NFD")
-    .replace(/[\u0300-\u036f]/g, "")
-    .replace(/\s*\u00b7\s*/g, " - ")
-    .replace(/[^\x20-\x7e]/g, "-");
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .replace(/\s*\u00b7\s*/g, ' - ')
+    .replace(/[^\x20-\x7e]/g, '-');
 }
 
 // A C string literal: UTF-8 passes through, quotes, backslashes and control characters are escaped.
@@ -65,16 +65,16 @@ function cString(text) {
   let out = '"';
   for (const ch of text) {
     const code = ch.codePointAt(0);
-    if (ch === '"' || ch === "\\") out += "\\" + ch;
-    else if (ch === "\n") out += '\\n"\n    "';
-    else if (code < 0x20 || code === 0x7f) out += "\\" + code.toString(8).padStart(3, "0");
+    if (ch === '"' || ch === '\\') out += '\\' + ch;
+    else if (ch === '\n') out += '\\n"\n    "';
+    else if (code < 0x20 || code === 0x7f) out += '\\' + code.toString(8).padStart(3, '0');
     else out += ch;
   }
   return out + '"';
 }
 
 function cReal(value) {
-  return Number.isFinite(value) ? (Number.isInteger(value) ? `${value}.0` : String(value)) : "0.0";
+  return Number.isFinite(value) ? (Number.isInteger(value) ? `${value}.0` : String(value)) : '0.0';
 }
 
 export function programSource(programs) {
@@ -82,7 +82,7 @@ export function programSource(programs) {
     (p) => `  {${cString(p.kind)}, ${cString(p.group)}, ${cString(p.name)}, ${cString(asciiName(p.name))},
     ${cString(p.engineDocument)},
     ${cString(encodeText(p.uiDocument))},
-    {${p.parameterValues.map(cReal).join(", ")}}},`,
+    {${p.parameterValues.map(cReal).join(', ')}}},`,
   );
   return `// Written by page/factory-programs.mjs from the page's preset library; not to be edited.
 #include "FactoryPrograms.hpp"
@@ -91,7 +91,7 @@ namespace rotanova {
 namespace {
 
 const FactoryProgram kFactoryPrograms[] = {
-${entries.join("\n")}
+${entries.join('\n')}
 };
 
 } // namespace
@@ -116,16 +116,16 @@ if (isMain) {
     const at = process.argv.indexOf(name);
     return at > 0 ? process.argv[at + 1] : null;
   };
-  const out = argument("--out");
+  const out = argument('--out');
   if (!out) {
-    console.error("factory-programs.mjs: --out FILE.cpp is needed");
+    console.error('factory-programs.mjs: --out FILE.cpp is needed');
     process.exit(2);
   }
   const programs = factoryPrograms();
   await mkdir(dirname(resolve(out)), { recursive: true });
   await writeFile(out, programSource(programs));
-  const names = argument("--names");
+  const names = argument('--names');
   if (names) {
-    await writeFile(names, programs.map((p, i) => `${i}\t${p.kind}\t${p.group}\t${p.name}\n`).join(""));
+    await writeFile(names, programs.map((p, i) => `${i}\t${p.kind}\t${p.group}\t${p.name}\n`).join(''));
   }
 }

@@ -39,10 +39,7 @@ const clap_plugin_descriptor_t* completedDescriptor(const clap_plugin_descriptor
     return &completed;
 }
 
-uint32_t pluginCount(const clap_plugin_factory_t*)
-{
-    return frameworkFactory()->get_plugin_count(frameworkFactory());
-}
+uint32_t pluginCount(const clap_plugin_factory_t*) { return frameworkFactory()->get_plugin_count(frameworkFactory()); }
 
 const clap_plugin_descriptor_t* pluginDescriptor(const clap_plugin_factory_t*, uint32_t index)
 {
@@ -182,21 +179,18 @@ void CLAP_ABI pluginDestroy(const clap_plugin_t* plugin)
 }
 
 // The preset discovery factory: one provider, whose presets live inside the plug-in.
-const clap_preset_discovery_provider_descriptor_t providerDescriptor = {
-    CLAP_VERSION, "sound.halvorn.rotanova.factory-presets", "Rotanova factory presets", "Halvorn Sound"};
+const clap_preset_discovery_provider_descriptor_t providerDescriptor
+    = {CLAP_VERSION, "sound.halvorn.rotanova.factory-presets", "Rotanova factory presets", "Halvorn Sound"};
 
 bool CLAP_ABI providerInit(const clap_preset_discovery_provider_t* provider)
 {
     const auto* indexer = static_cast<const clap_preset_discovery_indexer_t*>(provider->provider_data);
-    const clap_preset_discovery_location_t location = {kClapPresetIsFactoryContent, "Rotanova", kClapPresetLocationPlugin,
-                                                       nullptr};
+    const clap_preset_discovery_location_t location
+        = {kClapPresetIsFactoryContent, "Rotanova", kClapPresetLocationPlugin, nullptr};
     return indexer->declare_location(indexer, &location);
 }
 
-void CLAP_ABI providerDestroy(const clap_preset_discovery_provider_t* provider)
-{
-    delete provider;
-}
+void CLAP_ABI providerDestroy(const clap_preset_discovery_provider_t* provider) { delete provider; }
 
 // Every program by its page name; its kind ("drums", "melodic") and its menu group as features.
 bool CLAP_ABI providerMetadata(const clap_preset_discovery_provider_t*, uint32_t kind, const char* location,
@@ -220,15 +214,9 @@ bool CLAP_ABI providerMetadata(const clap_preset_discovery_provider_t*, uint32_t
     return true;
 }
 
-const void* CLAP_ABI providerExtension(const clap_preset_discovery_provider_t*, const char*)
-{
-    return nullptr;
-}
+const void* CLAP_ABI providerExtension(const clap_preset_discovery_provider_t*, const char*) { return nullptr; }
 
-uint32_t CLAP_ABI providerCount(const clap_preset_discovery_factory_t*)
-{
-    return 1;
-}
+uint32_t CLAP_ABI providerCount(const clap_preset_discovery_factory_t*) { return 1; }
 
 const clap_preset_discovery_provider_descriptor_t* CLAP_ABI providerDescriptorAt(const clap_preset_discovery_factory_t*,
                                                                                  uint32_t index)
@@ -237,13 +225,15 @@ const clap_preset_discovery_provider_descriptor_t* CLAP_ABI providerDescriptorAt
 }
 
 const clap_preset_discovery_provider_t* CLAP_ABI createProvider(const clap_preset_discovery_factory_t*,
-                                                                 const clap_preset_discovery_indexer_t* indexer,
-                                                                 const char* id)
+                                                                const clap_preset_discovery_indexer_t* indexer,
+                                                                const char* id)
 {
     if (indexer == nullptr || id == nullptr || std::strcmp(id, providerDescriptor.id) != 0)
         return nullptr;
-    return new clap_preset_discovery_provider_t{&providerDescriptor, const_cast<clap_preset_discovery_indexer_t*>(indexer),
-                                                providerInit, providerDestroy, providerMetadata, providerExtension};
+    return new clap_preset_discovery_provider_t{
+        &providerDescriptor, const_cast<clap_preset_discovery_indexer_t*>(indexer),
+        providerInit,        providerDestroy,
+        providerMetadata,    providerExtension};
 }
 
 const clap_preset_discovery_factory_t presetDiscoveryFactory = {providerCount, providerDescriptorAt, createProvider};
@@ -271,15 +261,9 @@ const clap_plugin_t* createPlugin(const clap_plugin_factory_t*, const clap_host_
 
 const clap_plugin_factory_t completedFactory = {pluginCount, pluginDescriptor, createPlugin};
 
-bool entryInit(const char* pluginPath)
-{
-    return rotanovaFrameworkClapEntry.init(pluginPath);
-}
+bool entryInit(const char* pluginPath) { return rotanovaFrameworkClapEntry.init(pluginPath); }
 
-void entryDeinit()
-{
-    rotanovaFrameworkClapEntry.deinit();
-}
+void entryDeinit() { rotanovaFrameworkClapEntry.deinit(); }
 
 const void* entryFactory(const char* factoryId)
 {

@@ -31,9 +31,12 @@ typedef struct clap_universal_plugin_id {
 
 typedef struct clap_preset_discovery_metadata_receiver {
     void* receiver_data;
-    void(CLAP_ABI* on_error)(const struct clap_preset_discovery_metadata_receiver*, int32_t os_error, const char* message);
-    bool(CLAP_ABI* begin_preset)(const struct clap_preset_discovery_metadata_receiver*, const char* name, const char* load_key);
-    void(CLAP_ABI* add_plugin_id)(const struct clap_preset_discovery_metadata_receiver*, const clap_universal_plugin_id_t*);
+    void(CLAP_ABI* on_error)(const struct clap_preset_discovery_metadata_receiver*, int32_t os_error,
+                             const char* message);
+    bool(CLAP_ABI* begin_preset)(const struct clap_preset_discovery_metadata_receiver*, const char* name,
+                                 const char* load_key);
+    void(CLAP_ABI* add_plugin_id)(const struct clap_preset_discovery_metadata_receiver*,
+                                  const clap_universal_plugin_id_t*);
     void(CLAP_ABI* set_soundpack_id)(const struct clap_preset_discovery_metadata_receiver*, const char* soundpack_id);
     void(CLAP_ABI* set_flags)(const struct clap_preset_discovery_metadata_receiver*, uint32_t flags);
     void(CLAP_ABI* add_creator)(const struct clap_preset_discovery_metadata_receiver*, const char* creator);
@@ -41,7 +44,8 @@ typedef struct clap_preset_discovery_metadata_receiver {
     void(CLAP_ABI* set_timestamps)(const struct clap_preset_discovery_metadata_receiver*, clap_timestamp_t created,
                                    clap_timestamp_t modified);
     void(CLAP_ABI* add_feature)(const struct clap_preset_discovery_metadata_receiver*, const char* feature);
-    void(CLAP_ABI* add_extra_info)(const struct clap_preset_discovery_metadata_receiver*, const char* key, const char* value);
+    void(CLAP_ABI* add_extra_info)(const struct clap_preset_discovery_metadata_receiver*, const char* key,
+                                   const char* value);
 } clap_preset_discovery_metadata_receiver_t;
 
 typedef struct clap_preset_discovery_filetype {
@@ -92,22 +96,27 @@ typedef struct clap_preset_discovery_indexer {
     const char* url;
     const char* version;
     void* indexer_data;
-    bool(CLAP_ABI* declare_filetype)(const struct clap_preset_discovery_indexer*, const clap_preset_discovery_filetype_t*);
-    bool(CLAP_ABI* declare_location)(const struct clap_preset_discovery_indexer*, const clap_preset_discovery_location_t*);
-    bool(CLAP_ABI* declare_soundpack)(const struct clap_preset_discovery_indexer*, const clap_preset_discovery_soundpack_t*);
+    bool(CLAP_ABI* declare_filetype)(const struct clap_preset_discovery_indexer*,
+                                     const clap_preset_discovery_filetype_t*);
+    bool(CLAP_ABI* declare_location)(const struct clap_preset_discovery_indexer*,
+                                     const clap_preset_discovery_location_t*);
+    bool(CLAP_ABI* declare_soundpack)(const struct clap_preset_discovery_indexer*,
+                                      const clap_preset_discovery_soundpack_t*);
     const void*(CLAP_ABI* get_extension)(const struct clap_preset_discovery_indexer*, const char* extension_id);
 } clap_preset_discovery_indexer_t;
 
 typedef struct clap_preset_discovery_factory {
     uint32_t(CLAP_ABI* count)(const struct clap_preset_discovery_factory*);
-    const clap_preset_discovery_provider_descriptor_t*(CLAP_ABI* get_descriptor)(const struct clap_preset_discovery_factory*,
-                                                                                 uint32_t index);
+    const clap_preset_discovery_provider_descriptor_t*(CLAP_ABI* get_descriptor)(
+        const struct clap_preset_discovery_factory*, uint32_t index);
     const clap_preset_discovery_provider_t*(CLAP_ABI* create)(const struct clap_preset_discovery_factory*,
-                                                              const clap_preset_discovery_indexer_t*, const char* provider_id);
+                                                              const clap_preset_discovery_indexer_t*,
+                                                              const char* provider_id);
 } clap_preset_discovery_factory_t;
 
 typedef struct clap_plugin_preset_load {
-    bool(CLAP_ABI* from_location)(const clap_plugin_t*, uint32_t location_kind, const char* location, const char* load_key);
+    bool(CLAP_ABI* from_location)(const clap_plugin_t*, uint32_t location_kind, const char* location,
+                                  const char* load_key);
 } clap_plugin_preset_load_t;
 
 typedef struct clap_host_preset_load {

@@ -32,10 +32,7 @@ const ParsedPrograms& parsedPrograms()
 
 } // namespace
 
-void prepareFactoryProgramStates()
-{
-    parsedPrograms();
-}
+void prepareFactoryProgramStates() { parsedPrograms(); }
 
 const EngineState* factoryProgramState(uint32_t index)
 {

@@ -16,10 +16,7 @@ constexpr int kChordPositions[6] = {0, 2, 4, 7, 4, 2};
 constexpr int64_t kTicksPerBar = 384;
 
 // floor(u × n) for a draw u in [0, 1), as an index below n.
-int scaledIndex(double u, int n) noexcept
-{
-    return std::min(n - 1, static_cast<int>(std::floor(u * n)));
-}
+int scaledIndex(double u, int n) noexcept { return std::min(n - 1, static_cast<int>(std::floor(u * n))); }
 
 } // namespace
 
@@ -58,17 +55,15 @@ void melodyNotes(const MelodySettings& melody, uint32_t seed, int n, int16_t* ou
     }
 }
 
-int32_t melodyCycleLength(const EngineState& state) noexcept
-{
-    return state.melody.steps < 2 ? 1 : state.melody.steps;
-}
+int32_t melodyCycleLength(const EngineState& state) noexcept { return state.melody.steps < 2 ? 1 : state.melody.steps; }
 
 void generateMelodyCycle(const EngineState& state, int64_t cycle, MelodyCycle& record) noexcept
 {
     const MelodySettings& melody = state.melody;
     const int count = std::clamp<int>(melody.steps, 1, kMaxMelodySteps);
     // Modulo 2^32: a negative cycle lowers the seed.
-    const uint32_t seed = melody.evolve ? melody.seed + static_cast<uint32_t>(static_cast<uint64_t>(cycle)) : melody.seed;
+    const uint32_t seed
+        = melody.evolve ? melody.seed + static_cast<uint32_t>(static_cast<uint64_t>(cycle)) : melody.seed;
     record.cycle = cycle;
     record.seed = seed;
     record.count = count;

@@ -119,8 +119,8 @@ void NoteScheduler::generate(const EngineState& state, double stepsPerBeat, doub
             const uint32_t id = nextId_ == 0 ? 1 : nextId_;
             nextId_ = id + 1;
             const auto velocity = static_cast<uint8_t>(event.velocity & 127);
-            const uint8_t channel = event.channel >= 1 && event.channel <= 16
-                ? static_cast<uint8_t>(event.channel - 1) : songChannel;
+            const uint8_t channel
+                = event.channel >= 1 && event.channel <= 16 ? static_cast<uint8_t>(event.channel - 1) : songChannel;
             notePending(on);
             if (event.controller >= 0 && event.controller < kControllers) {
                 const auto controller = static_cast<uint8_t>(event.controller);
@@ -240,7 +240,8 @@ uint32_t NoteScheduler::sendController(const PendingEntry& entry, uint32_t frame
     uint32_t& slot = heldControllers_[channel][controller];
     if (entry.on) {
         if (count < capacity)
-            events[count++] = OutputEvent{frame, controlChange(channel), controller, static_cast<uint8_t>(entry.velocity & 127)};
+            events[count++]
+                = OutputEvent{frame, controlChange(channel), controller, static_cast<uint8_t>(entry.velocity & 127)};
         // The newest value owns the controller: an older hit's rest no longer applies.
         if (entry.rest == kNoRest) {
             if (slot != 0)
@@ -256,14 +257,15 @@ uint32_t NoteScheduler::sendController(const PendingEntry& entry, uint32_t frame
         // Without room the controller keeps waiting; the next stop or jump sends its rest.
         slot = 0;
         --soundingCount_;
-        events[count++] = OutputEvent{frame, controlChange(channel), controller, static_cast<uint8_t>(entry.velocity & 127)};
+        events[count++]
+            = OutputEvent{frame, controlChange(channel), controller, static_cast<uint8_t>(entry.velocity & 127)};
     }
     return count;
 }
 
 uint32_t NoteScheduler::generateAndSend(const EngineState& state, const TransportInfo& transport, double stepsPerBeat,
-                                double beatsPerFrame, double horizon, uint32_t& randomState, OutputEvent* events,
-                                uint32_t count, uint32_t capacity) noexcept
+                                        double beatsPerFrame, double horizon, uint32_t& randomState,
+                                        OutputEvent* events, uint32_t count, uint32_t capacity) noexcept
 {
     const double c = transport.beat;
     generate(state, stepsPerBeat, horizon, randomState);

@@ -139,8 +139,8 @@ private:
     int64_t stepAt(double x) noexcept;
     // The part of a block that generates steps and sends due entries.
     uint32_t generateAndSend(const EngineState& state, const TransportInfo& transport, double stepsPerBeat,
-                     double beatsPerFrame, double horizon, uint32_t& randomState, OutputEvent* events,
-                     uint32_t count, uint32_t capacity) noexcept;
+                             double beatsPerFrame, double horizon, uint32_t& randomState, OutputEvent* events,
+                             uint32_t count, uint32_t capacity) noexcept;
     void restart(double beat, double stepsPerBeat, OutputEvent* events, uint32_t& count, uint32_t capacity) noexcept;
     void generate(const EngineState& state, double stepsPerBeat, double horizon, uint32_t& randomState) noexcept;
     uint32_t collectDue(double horizon) noexcept;

@@ -9,9 +9,12 @@ namespace {
 uint32_t hintsOf(const RingField& field)
 {
     switch (field.kind) {
-    case RingFieldKind::integer: return kHintAutomatable | kHintInteger;
-    case RingFieldKind::flag: return kHintAutomatable | kHintBoolean | kHintInteger;
-    default: return kHintAutomatable;
+    case RingFieldKind::integer:
+        return kHintAutomatable | kHintInteger;
+    case RingFieldKind::flag:
+        return kHintAutomatable | kHintBoolean | kHintInteger;
+    default:
+        return kHintAutomatable;
     }
 }
 

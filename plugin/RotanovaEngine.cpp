@@ -33,11 +33,7 @@ int32_t roundHalfAway(float value)
     return static_cast<int32_t>(r);
 }
 
-template <typename T>
-T clampTo(T v, T lo, T hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+template <typename T> T clampTo(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // A parameter clamps into its ring field's range.
 struct IntegerRange {
@@ -116,10 +112,7 @@ RotanovaEngine::RotanovaEngine()
     liveStateChanged();
 }
 
-void RotanovaEngine::liveStateChanged()
-{
-    playheadCycle_ = playheadCycleLength(liveState_);
-}
+void RotanovaEngine::liveStateChanged() { playheadCycle_ = playheadCycleLength(liveState_); }
 
 float RotanovaEngine::parameterValue(uint32_t index) const
 {
@@ -144,10 +137,7 @@ void RotanovaEngine::setParameterValue(uint32_t index, float value)
     anyParameterDirty_.store(true, std::memory_order_release);
 }
 
-void RotanovaEngine::refreshParameterValues()
-{
-    storeParameterValues(liveState_);
-}
+void RotanovaEngine::refreshParameterValues() { storeParameterValues(liveState_); }
 
 void RotanovaEngine::storeParameterValues(const EngineState& state)
 {
@@ -245,7 +235,8 @@ void RotanovaEngine::takeOverChanges()
     }
 
     // One plain load per block when nothing changed; the exchange only when it did.
-    if (anyParameterDirty_.load(std::memory_order_acquire) && anyParameterDirty_.exchange(false, std::memory_order_acq_rel)) {
+    if (anyParameterDirty_.load(std::memory_order_acquire)
+        && anyParameterDirty_.exchange(false, std::memory_order_acq_rel)) {
         for (uint32_t i = 0; i < kParameterCount; ++i)
             if (parameterDirty_[i].exchange(false, std::memory_order_acq_rel))
                 applyParameter(i, parameterValues_[i].load(std::memory_order_relaxed));

@@ -60,8 +60,8 @@ public:
     // through `writeIncoming(const Incoming&)`; ours go to
     // `writeOurs(const OutputEvent&)`. Audio thread; allocates nothing.
     template <typename Incoming, typename WriteIncoming, typename WriteOurs>
-    void run(const HostTime& time, double sampleRate, uint32_t frames, const Incoming* incoming,
-             uint32_t incomingCount, WriteIncoming&& writeIncoming, WriteOurs&& writeOurs)
+    void run(const HostTime& time, double sampleRate, uint32_t frames, const Incoming* incoming, uint32_t incomingCount,
+             WriteIncoming&& writeIncoming, WriteOurs&& writeOurs)
     {
         const uint32_t count = prepareBlock(time, sampleRate, frames);
         uint32_t in = 0;

@@ -42,11 +42,17 @@ public:
 protected:
     const char* getName() const override { return "Rotanova"; }
     const char* getLabel() const override { return "Rotanova"; }
-    const char* getDescription() const override { return "Euclidean rhythm and melody generator (MIDI out), from Halvorn Sound"; }
+    const char* getDescription() const override
+    {
+        return "Euclidean rhythm and melody generator (MIDI out), from Halvorn Sound";
+    }
     const char* getMaker() const override { return "Halvorn Sound"; }
     const char* getHomePage() const override { return ROTANOVA_MAKER_SITE; }
     const char* getLicense() const override { return "Proprietary"; }
-    uint32_t getVersion() const override { return d_version(ROTANOVA_VERSION_MAJOR, ROTANOVA_VERSION_MINOR, ROTANOVA_VERSION_PATCH); }
+    uint32_t getVersion() const override
+    {
+        return d_version(ROTANOVA_VERSION_MAJOR, ROTANOVA_VERSION_MINOR, ROTANOVA_VERSION_PATCH);
+    }
     int64_t getUniqueId() const override
     {
         const char id[] = ROTANOVA_UNIQUE_ID;
@@ -108,7 +114,8 @@ protected:
 
     void activate() override { engine_.activate(); }
 
-    void run(const float**, float** outputs, uint32_t frames, const MidiEvent* midiEvents, uint32_t midiEventCount) override
+    void run(const float**, float** outputs, uint32_t frames, const MidiEvent* midiEvents,
+             uint32_t midiEventCount) override
     {
         for (uint32_t ch = 0; ch < DISTRHO_PLUGIN_NUM_OUTPUTS; ++ch)
             std::fill(outputs[ch], outputs[ch] + frames, 0.0f);
@@ -126,19 +133,20 @@ protected:
         time.ticksPerBeat = position.bbt.ticksPerBeat;
         time.beatsPerMinute = position.bbt.beatsPerMinute;
 
-        engine_.run(time, getSampleRate(), frames, midiEvents, midiEventCount,
-                    [this](const MidiEvent& event) { writeMidiEvent(event); },
-                    [this](const rotanova::OutputEvent& ours) {
-                        MidiEvent event;
-                        event.frame = ours.frame;
-                        event.size = 3;
-                        event.data[0] = ours.status;
-                        event.data[1] = ours.data1;
-                        event.data[2] = ours.data2;
-                        event.data[3] = 0;
-                        event.dataExt = nullptr;
-                        writeMidiEvent(event);
-                    });
+        engine_.run(
+            time, getSampleRate(), frames, midiEvents, midiEventCount,
+            [this](const MidiEvent& event) { writeMidiEvent(event); },
+            [this](const rotanova::OutputEvent& ours) {
+                MidiEvent event;
+                event.frame = ours.frame;
+                event.size = 3;
+                event.data[0] = ours.status;
+                event.data[1] = ours.data1;
+                event.data[2] = ours.data2;
+                event.data[3] = 0;
+                event.dataExt = nullptr;
+                writeMidiEvent(event);
+            });
     }
 
 private:
@@ -147,9 +155,6 @@ private:
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RotanovaPlugin)
 };
 
-Plugin* createPlugin()
-{
-    return new RotanovaPlugin();
-}
+Plugin* createPlugin() { return new RotanovaPlugin(); }
 
 END_NAMESPACE_DISTRHO

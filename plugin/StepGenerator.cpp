@@ -13,10 +13,7 @@ namespace {
 
 // The reader keeps stepsPerBar at 4 or more; a hand-made state below that must
 // not divide by zero.
-int64_t beatSteps(const EngineState& state) noexcept
-{
-    return std::max<int64_t>(1, stepsPerBeat(state));
-}
+int64_t beatSteps(const EngineState& state) noexcept { return std::max<int64_t>(1, stepsPerBeat(state)); }
 
 // The length sequence a ring follows in ringHitAt: its own when manual, none when
 // taken from the pattern, else the shared one.
@@ -134,7 +131,8 @@ bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexce
                 return ownPatternHit(ring, i);
             int64_t n = ring.hits;
             if (state.stepsPerBar < g)
-                n = static_cast<int64_t>(std::floor(static_cast<double>(state.stepsPerBar) * ring.hits / static_cast<double>(g) + 0.5));
+                n = static_cast<int64_t>(
+                    std::floor(static_cast<double>(state.stepsPerBar) * ring.hits / static_cast<double>(g) + 0.5));
             n = std::min(n, m);
             return euclideanHit(i, m, n, ring.rotation);
         }

@@ -33,7 +33,10 @@ public:
     // Audio thread: how many notes wait, and the i-th of them (i below that count).
     uint32_t unread() const { return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_relaxed); }
     WindowNote peek(uint32_t i) const { return entries_[(read_.load(std::memory_order_relaxed) + i) % kCapacity]; }
-    void advance(uint32_t taken) { read_.store(read_.load(std::memory_order_relaxed) + taken, std::memory_order_release); }
+    void advance(uint32_t taken)
+    {
+        read_.store(read_.load(std::memory_order_relaxed) + taken, std::memory_order_release);
+    }
 
 private:
     WindowNote entries_[kCapacity];

@@ -13,11 +13,11 @@
 namespace rotanova {
 
 struct RenderSettings {
-    double bars = 4.0;           // bars of four quarter notes
-    double tempo = 120.0;        // beats per minute
+    double bars = 4.0; // bars of four quarter notes
+    double tempo = 120.0; // beats per minute
     double sampleRate = 48000.0; // frames per second
     uint32_t blockFrames = 64;
-    double startBeat = 0.0;      // where the host's bar-beat-tick position starts, in quarter notes
+    double startBeat = 0.0; // where the host's bar-beat-tick position starts, in quarter notes
 };
 
 // One event the run callback wrote; frame counts from the first frame of the render.

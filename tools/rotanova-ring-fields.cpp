@@ -23,12 +23,18 @@ using namespace rotanova;
 const char* kindWord(RingFieldKind kind)
 {
     switch (kind) {
-    case RingFieldKind::integer: return "integer";
-    case RingFieldKind::real: return "real";
-    case RingFieldKind::optionalReal: return "optionalReal";
-    case RingFieldKind::flag: return "flag";
-    case RingFieldKind::lengthList: return "lengthList";
-    case RingFieldKind::playedList: return "playedList";
+    case RingFieldKind::integer:
+        return "integer";
+    case RingFieldKind::real:
+        return "real";
+    case RingFieldKind::optionalReal:
+        return "optionalReal";
+    case RingFieldKind::flag:
+        return "flag";
+    case RingFieldKind::lengthList:
+        return "lengthList";
+    case RingFieldKind::playedList:
+        return "playedList";
     }
     return "";
 }
@@ -52,9 +58,9 @@ std::string describe()
     out += "  \"ringFields\": [\n";
     for (std::size_t i = 0; i < kRingFieldCount; ++i) {
         const RingField& f = kRingFields[i];
-        out += "    {\"key\": " + quoted(f.key) + ", \"kind\": " + quoted(kindWord(f.kind)) +
-               ", \"default\": " + number(f.fallback) + ", \"minimum\": " + number(f.minimum) +
-               ", \"maximum\": " + number(f.maximum) + (f.writtenWhenDefault ? "" : ", \"optional\": true") + "}";
+        out += "    {\"key\": " + quoted(f.key) + ", \"kind\": " + quoted(kindWord(f.kind))
+            + ", \"default\": " + number(f.fallback) + ", \"minimum\": " + number(f.minimum)
+            + ", \"maximum\": " + number(f.maximum) + (f.writtenWhenDefault ? "" : ", \"optional\": true") + "}";
         out += i + 1 < kRingFieldCount ? ",\n" : "\n";
     }
     out += "  ],\n";
@@ -69,8 +75,8 @@ std::string describe()
     out += "    \"ring\": [\n";
     for (uint32_t k = 0; k < kParametersPerRing; ++k) {
         const RingParameterSlot& slot = kRingParameters[k];
-        out += "      {\"field\": " + quoted(ringField(slot.field).key) + ", \"symbol\": " + quoted(slot.symbolWord) +
-               ", \"name\": " + quoted(slot.word) + "}";
+        out += "      {\"field\": " + quoted(ringField(slot.field).key) + ", \"symbol\": " + quoted(slot.symbolWord)
+            + ", \"name\": " + quoted(slot.word) + "}";
         out += k + 1 < kParametersPerRing ? ",\n" : "\n";
     }
     out += "    ]\n";

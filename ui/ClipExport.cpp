@@ -19,8 +19,8 @@ bool isWindowsDeviceName(const std::string& name)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
         return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0)
-        && stem[3] >= '1' && stem[3] <= '9';
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '1'
+        && stem[3] <= '9';
 }
 
 std::string writeIntoSubfolder(const std::string& base, const char* folderName, const std::string& name,

@@ -27,13 +27,9 @@
 
 namespace {
 
-const LV2UI_Descriptor* framework()
-{
-    return rotanovaFrameworkLv2UiDescriptor(0);
-}
+const LV2UI_Descriptor* framework() { return rotanovaFrameworkLv2UiDescriptor(0); }
 
-template <class Interface>
-const Interface* frameworkInterface(const char* uri)
+template <class Interface> const Interface* frameworkInterface(const char* uri)
 {
     const LV2UI_Descriptor* descriptor = framework();
     if (descriptor == nullptr || descriptor->extension_data == nullptr)
@@ -60,10 +56,7 @@ struct UiWrites {
     const LV2_Worker_Interface* worker = nullptr;
 };
 
-LV2_Worker_Status respondNothing(LV2_Worker_Respond_Handle, uint32_t, const void*)
-{
-    return LV2_WORKER_SUCCESS;
-}
+LV2_Worker_Status respondNothing(LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; }
 
 // A state from the UI: an atom of DPF's key/value type, the key and the value each ended by
 // a zero byte. The UI's hello to the plug-in ("__dpf_ui_data__") is handled by the plug-in's
@@ -176,8 +169,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     }
 
     LV2UI_Widget shown = nullptr;
-    LV2UI_Handle handle =
-        descriptor->instantiate(descriptor, pluginUri, bundlePath, writeFromUi, writes.get(), &shown, features);
+    LV2UI_Handle handle
+        = descriptor->instantiate(descriptor, pluginUri, bundlePath, writeFromUi, writes.get(), &shown, features);
     if (widget != nullptr)
         *widget = shown;
     if (handle == nullptr)

@@ -32,7 +32,8 @@ const std::vector<std::string>& pageBridgeScripts()
         "setParameterValue = function(index, value){ postMessage('setparam ' + index + ' ' + value) };"
         "setState = function(key, value){ postMessage('setstate ' + key + ' ' + value) };"
         "requestStateFile = function(key){ postMessage('reqstatefile ' + key) };"
-        "sendNote = function(channel, note, velocity){ postMessage('sendnote ' + channel + ' ' + note + ' ' + velocity) };",
+        "sendNote = function(channel, note, velocity){ postMessage('sendnote ' + channel + ' ' + note + ' ' + "
+        "velocity) };",
     };
     return scripts;
 }
@@ -49,19 +50,31 @@ std::string escapeScriptString(const std::string& text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '\\': escaped += "\\\\"; continue;
-        case '\'': escaped += "\\'"; continue;
-        case '\n': escaped += "\\n"; continue;
-        case '\r': escaped += "\\r"; continue;
-        case '\t': escaped += "\\t"; continue;
-        default: break;
+        case '\\':
+            escaped += "\\\\";
+            continue;
+        case '\'':
+            escaped += "\\'";
+            continue;
+        case '\n':
+            escaped += "\\n";
+            continue;
+        case '\r':
+            escaped += "\\r";
+            continue;
+        case '\t':
+            escaped += "\\t";
+            continue;
+        default:
+            break;
         }
         if (c < 0x20 || c == 0x7f) {
             char code[8];
             std::snprintf(code, sizeof code, "\\x%02x", c);
             escaped += code;
         } else if (c == 0xe2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80
-                   && (static_cast<unsigned char>(text[i + 2]) == 0xa8 || static_cast<unsigned char>(text[i + 2]) == 0xa9)) {
+                   && (static_cast<unsigned char>(text[i + 2]) == 0xa8
+                       || static_cast<unsigned char>(text[i + 2]) == 0xa9)) {
             escaped += static_cast<unsigned char>(text[i + 2]) == 0xa8 ? "\\u2028" : "\\u2029";
             i += 2;
         } else {

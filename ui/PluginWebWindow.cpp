@@ -62,17 +62,14 @@ std::string loggable(const std::string& text)
     return text.size() > kShown ? shown + "..." : shown;
 }
 
-void logMalformed(const std::string& text)
-{
-    d_stderr("UI received malformed message '%s'", loggable(text).c_str());
-}
+void logMalformed(const std::string& text) { d_stderr("UI received malformed message '%s'", loggable(text).c_str()); }
 
 } // namespace
 
 PluginWebWindow::PluginWebWindow(uint width, uint height, uint32_t parameterCount, std::string pageUrl)
-    : UI(width, height),
-      parameterCount_(parameterCount),
-      pageUrl_(std::move(pageUrl))
+    : UI(width, height)
+    , parameterCount_(parameterCount)
+    , pageUrl_(std::move(pageUrl))
 {
     // The size is asked in logical pixels; the window is measured in native ones.
     const double scale = getScaleFactor();
@@ -93,10 +90,7 @@ PluginWebWindow::~PluginWebWindow()
     rotanova::PluginMessageQueue::instance().take(windowHandle());
 }
 
-std::uintptr_t PluginWebWindow::windowHandle() const
-{
-    return getWindow().getNativeWindowHandle();
-}
+std::uintptr_t PluginWebWindow::windowHandle() const { return getWindow().getNativeWindowHandle(); }
 
 void PluginWebWindow::openWebView()
 {

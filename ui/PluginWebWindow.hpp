@@ -33,12 +33,12 @@ protected:
     void sampleRateChanged(double newSampleRate) override;
     void uiIdle() override;
     void onResize(const ResizeEvent& event) override;
-    void onDisplay() override {}
+    void onDisplay() override { }
 
     // A "plugin" message that the window's own table does not handle.
     virtual void handlePluginMessage(const std::string& text) = 0;
     // Runs after "hello" has made the page ready.
-    virtual void pageStarted() {}
+    virtual void pageStarted() { }
 
     // Calls into the page; each does nothing while there is no web view.
     void runPageScript(const std::string& script);

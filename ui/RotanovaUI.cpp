@@ -104,9 +104,6 @@ void RotanovaUI::handlePluginMessage(const std::string& text)
     sendWindowEvent("windowSaved", path.empty() ? "!Could not save " + name : path);
 }
 
-UI* createUI()
-{
-    return new RotanovaUI();
-}
+UI* createUI() { return new RotanovaUI(); }
 
 END_NAMESPACE_DISTRHO

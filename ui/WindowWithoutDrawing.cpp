@@ -8,11 +8,11 @@
 
 START_NAMESPACE_DGL
 
-void SubWidget::PrivateData::display(uint, uint, double) {}
+void SubWidget::PrivateData::display(uint, uint, double) { }
 
-void TopLevelWidget::PrivateData::display() {}
+void TopLevelWidget::PrivateData::display() { }
 
-void Window::PrivateData::renderToPicture(const char*, const GraphicsContext&, uint, uint) {}
+void Window::PrivateData::renderToPicture(const char*, const GraphicsContext&, uint, uint) { }
 
 // An empty context: nothing draws into it.
 const GraphicsContext& Window::PrivateData::getGraphicsContext() const noexcept

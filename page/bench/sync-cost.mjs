@@ -1,9 +1,9 @@
 // Prints what one sync costs the page: the engine document and the window settings of a full
 // ring set are built every 150 ms and after every edit. Usage: node bench/sync-cost.mjs
-import { performance } from "node:perf_hooks";
-import { readFile } from "node:fs/promises";
-import { createModel, euclidOf, activePattern, uiState, restore } from "../src/model/index.js";
-import { engineText } from "../src/glue/engine-text.js";
+import { performance } from 'node:perf_hooks';
+import { readFile } from 'node:fs/promises';
+import { createModel, euclidOf, activePattern, uiState, restore } from '../src/model/index.js';
+import { engineText } from '../src/glue/engine-text.js';
 
 function busyModel() {
   const model = createModel();
@@ -28,19 +28,19 @@ function measure(name, fn, rounds = 2000) {
 
 const model = busyModel();
 const settings = uiState(model);
-measure("engineText (16 rings, 8 banks)", () => engineText(model));
-measure("uiState (16 rings, 8 banks)", () => uiState(model));
-measure("euclidOf normalisation", () => euclidOf(model.song, activePattern(model)));
-measure("restore + normalisation", () => {
+measure('engineText (16 rings, 8 banks)', () => engineText(model));
+measure('uiState (16 rings, 8 banks)', () => uiState(model));
+measure('euclidOf normalisation', () => euclidOf(model.song, activePattern(model)));
+measure('restore + normalisation', () => {
   const m = createModel();
   restore(m, settings);
   euclidOf(m.song, activePattern(m));
 });
-console.log(`${"engine document size".padEnd(40)} ${String(engineText(model).length).padStart(8)} bytes`);
-console.log(`${"window settings size".padEnd(40)} ${String(settings.length).padStart(8)} bytes`);
+console.log(`${'engine document size'.padEnd(40)} ${String(engineText(model).length).padStart(8)} bytes`);
+console.log(`${'window settings size'.padEnd(40)} ${String(settings.length).padStart(8)} bytes`);
 try {
-  const page = await readFile(new URL("../dist/rotanova.html", import.meta.url));
-  console.log(`${"bundled page".padEnd(40)} ${String(page.length).padStart(8)} bytes`);
+  const page = await readFile(new URL('../dist/rotanova.html', import.meta.url));
+  console.log(`${'bundled page'.padEnd(40)} ${String(page.length).padStart(8)} bytes`);
 } catch {
-  console.log("bundled page: not built (npm run build)");
+  console.log('bundled page: not built (npm run build)');
 }

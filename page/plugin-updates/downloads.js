@@ -3,7 +3,7 @@
 // name the dialog offers the Windows download.
 
 export function downloadFor(platform, { displayName, listName, productId, version }) {
-  if (platform === "linux") {
+  if (platform === 'linux') {
     const file = `${listName}-${version}-Linux-x86_64.tar.gz`;
     const deb = `${productId}_${version}_amd64.deb`;
     return {

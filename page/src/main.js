@@ -1,35 +1,35 @@
 // Start-up and wiring: the model, the window kit, the glue and the editor, and the functions the
 // plug-in calls on the page (parameterChanged, stateChanged).
-import "./base.css";
-import { createModel } from "./model/index.js";
-import { createWindowKit } from "../common/ui/window-kit/index.js";
-import { createVersionButtons } from "../plugin-updates/index.js";
-import { createGlue } from "./glue/index.js";
-import { createEditor } from "./editor/index.js";
-import { renderMelodyTab } from "./melody/melody-tab.js";
-import { renderPresetControls } from "./presets/preset-controls.js";
-import { renderClipButton } from "./clip-writer/clip-button.js";
-import { windowSavedHandler } from "./clip-writer/export-clip.js";
+import './base.css';
+import { createModel } from './model/index.js';
+import { createWindowKit } from '../common/ui/window-kit/index.js';
+import { createVersionButtons } from '../plugin-updates/index.js';
+import { createGlue } from './glue/index.js';
+import { createEditor } from './editor/index.js';
+import { renderMelodyTab } from './melody/melody-tab.js';
+import { renderPresetControls } from './presets/preset-controls.js';
+import { renderClipButton } from './clip-writer/clip-button.js';
+import { windowSavedHandler } from './clip-writer/export-clip.js';
 
 // The platform's font rules (base.css) apply before the first layout.
-if (typeof window.rotanovaPlatform === "string") document.documentElement.dataset.platform = window.rotanovaPlatform;
+if (typeof window.rotanovaPlatform === 'string') document.documentElement.dataset.platform = window.rotanovaPlatform;
 
-const DISPLAY_NAME = "Rotanova";
+const DISPLAY_NAME = 'Rotanova';
 const VERSION = __ROTANOVA_VERSION__;
 const MAKER_SITE = __ROTANOVA_MAKER_SITE__;
-const PRODUCT_ID = "rotanova";
+const PRODUCT_ID = 'rotanova';
 const DESIGN_WIDTH = 1000;
-const SCALE_KEY = "rotanovaWindowScale";
+const SCALE_KEY = 'rotanovaWindowScale';
 
 // The plug-in places its functions on the page as globals; they are looked up at each call so a
 // page without them (a plain browser tab) still runs.
 const isBrowserOwn = (fn) => /\{\s*\[native code\]\s*\}\s*$/.test(Function.prototype.toString.call(fn));
 const bridge = {};
-for (const name of ["postMessage", "editParameter", "setParameterValue", "setState"]) {
+for (const name of ['postMessage', 'editParameter', 'setParameterValue', 'setState']) {
   bridge[name] = (...args) => {
     const fn = window[name];
     // Without the plug-in, postMessage is the browser's own, which is not a way to the plug-in.
-    if (typeof fn !== "function" || (name === "postMessage" && isBrowserOwn(fn))) return;
+    if (typeof fn !== 'function' || (name === 'postMessage' && isBrowserOwn(fn))) return;
     fn.apply(window, args);
   };
 }
@@ -37,15 +37,25 @@ const post = (text) => bridge.postMessage(text);
 
 // Whether the pointer is held down on an element: periodic syncs and host re-renders wait for it.
 let pressed = false;
-document.addEventListener("pointerdown", () => (pressed = true), true);
-for (const type of ["pointerup", "pointercancel"]) window.addEventListener(type, () => (pressed = false), true);
-window.addEventListener("blur", () => (pressed = false));
+document.addEventListener('pointerdown', () => (pressed = true), true);
+for (const type of ['pointerup', 'pointercancel']) window.addEventListener(type, () => (pressed = false), true);
+window.addEventListener('blur', () => (pressed = false));
 // Edits come from these; the periodic sync looks for edits only after one of them.
-for (const type of ["pointerdown", "pointerup", "pointercancel", "click", "input", "change", "keydown", "keyup", "wheel"])
+for (const type of [
+  'pointerdown',
+  'pointerup',
+  'pointercancel',
+  'click',
+  'input',
+  'change',
+  'keydown',
+  'keyup',
+  'wheel',
+])
   document.addEventListener(type, () => glue.userActed(), { capture: true, passive: true });
 
-const app = document.getElementById("app");
-const sheet = document.getElementById("sheet");
+const app = document.getElementById('app');
+const sheet = document.getElementById('sheet');
 const model = createModel();
 // Drawn below, once the glue and the kit it works with exist; null if it could not be drawn.
 let editor = null;
@@ -94,9 +104,12 @@ function renderPlainFrame() {
 
 window.parameterChanged = (index, value) => glue.parameterChanged(index, value);
 window.stateChanged = (key, value) => kit.stateChanged(key, value);
-kit.registerEvent("ui", glue.onUiState);
-kit.registerEvent("windowStart", glue.onWindowStart);
-kit.registerEvent("windowSaved", windowSavedHandler((text) => kit.showToast(text)));
+kit.registerEvent('ui', glue.onUiState);
+kit.registerEvent('windowStart', glue.onWindowStart);
+kit.registerEvent(
+  'windowSaved',
+  windowSavedHandler((text) => kit.showToast(text)),
+);
 
 // What the editor works with; the parts of the panel that other sections of the page draw are
 // handed in here, so the editor depends on none of them.
@@ -111,7 +124,7 @@ try {
   editor = createEditor(context, sheet);
 } catch (error) {
   // The page still greets the plug-in and keeps it in step without its editor.
-  console.error("Rotanova: the editor could not be drawn", error);
+  console.error('Rotanova: the editor could not be drawn', error);
 }
 renderPlainFrame();
 glue.updatePreviewButtons();

@@ -17,12 +17,8 @@ struct Base64Case {
 TEST(Base64, EncodesWithPaddingAndDecodesBack)
 {
     const Base64Case cases[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"rotanova 1\n", "cm90YW5vdmEgMQo="},
+        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"rotanova 1\n", "cm90YW5vdmEgMQo="},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(base64Encode(std::string(c.plain)), c.encoded) << c.plain;
@@ -44,10 +40,10 @@ TEST(Base64, DecoderSkipsForeignCharactersAndDropsIncompleteGroups)
 {
     const Base64Case cases[] = {
         {"foo", "Zm9v\n"},
-        {"foob", "Zm9vYg"},       // padding left off
+        {"foob", "Zm9vYg"}, // padding left off
         {"foob", " Zm 9v-Y_g== "}, // blanks, "-" and "_" skipped
         {"fo", "Zm8"},
-        {"", "Z"},                // six bits make no byte
+        {"", "Z"}, // six bits make no byte
         {"", "!!!"},
     };
     for (const auto& c : cases)

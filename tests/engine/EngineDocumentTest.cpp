@@ -95,7 +95,8 @@ TEST(EngineDocumentGlobals, ReadLenientlyAndClamp)
         {"drum 0\n", [](const EngineState& s) { EXPECT_EQ(s.drum, 0); }},
         {"drum yes\n", [](const EngineState& s) { EXPECT_EQ(s.drum, 0); }},
         {"", [](const EngineState& s) { EXPECT_EQ(s.drum, 1); }},
-        {"channel 3\r\nswing 0.5\r\n", [](const EngineState& s) {
+        {"channel 3\r\nswing 0.5\r\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.channel, 3);
              EXPECT_DOUBLE_EQ(s.swing, 0.5);
          }},
@@ -112,7 +113,8 @@ TEST(EngineDocumentGlobals, ReadLenientlyAndClamp)
 TEST(EngineDocumentLengths, ListsAndLaterLinesWin)
 {
     const GlobalCase cases[] = {
-        {"lengths banks=2 seq=1,,2\n", [](const EngineState& s) {
+        {"lengths banks=2 seq=1,,2\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.lengths.banks, 2);
              ASSERT_EQ(s.lengths.count, 3);
              EXPECT_EQ(s.lengths.seq[0], 1);
@@ -121,7 +123,8 @@ TEST(EngineDocumentLengths, ListsAndLaterLinesWin)
          }},
         {"lengths seq=4,8,\n", [](const EngineState& s) { EXPECT_EQ(s.lengths.count, 2); }},
         {"lengths seq=\n", [](const EngineState& s) { EXPECT_EQ(s.lengths.count, 0); }},
-        {"lengths seq=300,-5,x\n", [](const EngineState& s) {
+        {"lengths seq=300,-5,x\n",
+         [](const EngineState& s) {
              ASSERT_EQ(s.lengths.count, 3);
              EXPECT_EQ(s.lengths.seq[0], 256);
              EXPECT_EQ(s.lengths.seq[1], 0);
@@ -129,18 +132,21 @@ TEST(EngineDocumentLengths, ListsAndLaterLinesWin)
          }},
         {"lengths banks=0\n", [](const EngineState& s) { EXPECT_EQ(s.lengths.banks, 1); }},
         {"lengths banks=12\n", [](const EngineState& s) { EXPECT_EQ(s.lengths.banks, 8); }},
-        {"lengths banks=2 seq=16,12\nlengths banks=3 seq=5\n", [](const EngineState& s) {
+        {"lengths banks=2 seq=16,12\nlengths banks=3 seq=5\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.lengths.banks, 3);
              ASSERT_EQ(s.lengths.count, 1);
              EXPECT_EQ(s.lengths.seq[0], 5);
          }},
-        {"lengths banks=2 seq=16,12\nlengths banks=4\n", [](const EngineState& s) {
+        {"lengths banks=2 seq=16,12\nlengths banks=4\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.lengths.banks, 4);
              EXPECT_EQ(s.lengths.count, 2);
          }},
         {"lengths banks=2 seq=16 banks=5\n", [](const EngineState& s) { EXPECT_EQ(s.lengths.banks, 5); }},
         {"lengths\tbanks=2\n", [](const EngineState& s) { EXPECT_EQ(s.lengths.banks, 1); }},
-        {"lengths banks=2\tseq=16\r\n", [](const EngineState& s) {
+        {"lengths banks=2\tseq=16\r\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.lengths.banks, 2);
              ASSERT_EQ(s.lengths.count, 1);
              EXPECT_EQ(s.lengths.seq[0], 16);
@@ -165,7 +171,8 @@ TEST(EngineDocumentLengths, ListStopsAfter128Entries)
 TEST(EngineDocumentRings, ItemsAreClampedAndDefaulted)
 {
     const GlobalCase cases[] = {
-        {"ring\n", [](const EngineState& s) {
+        {"ring\n",
+         [](const EngineState& s) {
              ASSERT_EQ(s.ringCount, 1);
              EXPECT_EQ(s.rings[0].note, 36);
              EXPECT_EQ(s.rings[0].hits, 0);
@@ -175,48 +182,57 @@ TEST(EngineDocumentRings, ItemsAreClampedAndDefaulted)
         {"ring steps=100\n", [](const EngineState& s) { EXPECT_EQ(s.rings[0].steps, 64); }},
         {"ring hits=3.9\n", [](const EngineState& s) { EXPECT_EQ(s.rings[0].hits, 3); }},
         {"ring hits=-2\n", [](const EngineState& s) { EXPECT_EQ(s.rings[0].hits, 0); }},
-        {"ring note=200 rotation=99 ratchet=9 length=0\n", [](const EngineState& s) {
+        {"ring note=200 rotation=99 ratchet=9 length=0\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.rings[0].note, 127);
              EXPECT_EQ(s.rings[0].rotation, 63);
              EXPECT_EQ(s.rings[0].ratchet, 4);
              EXPECT_EQ(s.rings[0].length, 1);
          }},
-        {"ring velocityTo=- accentTo=-0.5\n", [](const EngineState& s) {
+        {"ring velocityTo=- accentTo=-0.5\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.rings[0].velocityTo, -1.0);
              EXPECT_EQ(s.rings[0].accentTo, -1.0);
          }},
-        {"ring velocityTo=0 accentTo=0.75\n", [](const EngineState& s) {
+        {"ring velocityTo=0 accentTo=0.75\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.rings[0].velocityTo, 0.0);
              EXPECT_EQ(s.rings[0].accentTo, 0.75);
          }},
-        {"ring velocity=1.7 chance=-3 nudge=-0.25 humanize=x\n", [](const EngineState& s) {
+        {"ring velocity=1.7 chance=-3 nudge=-0.25 humanize=x\n",
+         [](const EngineState& s) {
              EXPECT_DOUBLE_EQ(s.rings[0].velocity, 1.7);
              EXPECT_DOUBLE_EQ(s.rings[0].chance, -3.0);
              EXPECT_DOUBLE_EQ(s.rings[0].nudge, -0.25);
              EXPECT_DOUBLE_EQ(s.rings[0].humanize, 0.0);
          }},
-        {"ring muted=1 soloed=true manual=1 fromPattern=0\n", [](const EngineState& s) {
+        {"ring muted=1 soloed=true manual=1 fromPattern=0\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.rings[0].muted, 1);
              EXPECT_EQ(s.rings[0].soloed, 0);
              EXPECT_EQ(s.rings[0].manual, 1);
          }},
-        {"ring played=x.x\n", [](const EngineState& s) {
+        {"ring played=x.x\n",
+         [](const EngineState& s) {
              ASSERT_EQ(s.rings[0].playedCount, 3);
              EXPECT_EQ(s.rings[0].played[0], 1);
              EXPECT_EQ(s.rings[0].played[1], 0);
              EXPECT_EQ(s.rings[0].played[2], 1);
          }},
-        {"ring banks=3 seq=16,0,0,0,12 note\n", [](const EngineState& s) {
+        {"ring banks=3 seq=16,0,0,0,12 note\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.rings[0].lengths.banks, 3);
              EXPECT_EQ(s.rings[0].lengths.count, 5);
              EXPECT_EQ(s.rings[0].note, 36);
          }},
         {"ring hits=2 hits=5 other=1 =4\n", [](const EngineState& s) { EXPECT_EQ(s.rings[0].hits, 5); }},
-        {"ring note=40 hits=3\r\n", [](const EngineState& s) {
+        {"ring note=40 hits=3\r\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.rings[0].note, 40);
              EXPECT_EQ(s.rings[0].hits, 3);
          }},
-        {"ring note=40\nchannel 2\nring note=41\n", [](const EngineState& s) {
+        {"ring note=40\nchannel 2\nring note=41\n",
+         [](const EngineState& s) {
              ASSERT_EQ(s.ringCount, 2);
              EXPECT_EQ(s.rings[1].note, 41);
              EXPECT_EQ(s.channel, 2);
@@ -248,7 +264,8 @@ TEST(EngineDocumentRings, SeventeenthRingLineIsIgnored)
 TEST(EngineDocumentMelody, ItemsAndMotionWords)
 {
     const GlobalCase cases[] = {
-        {"melody\n", [](const EngineState& s) {
+        {"melody\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.melody.present, 1);
              EXPECT_EQ(s.melody.steps, 16);
              EXPECT_EQ(s.melody.pulses, 5);
@@ -262,27 +279,32 @@ TEST(EngineDocumentMelody, ItemsAndMotionWords)
         {"melody seed=4294967296\n", [](const EngineState& s) { EXPECT_EQ(s.melody.seed, 0u); }},
         {"melody seed=123.9\n", [](const EngineState& s) { EXPECT_EQ(s.melody.seed, 123u); }},
         {"melody seed=1e30\n", [](const EngineState& s) { EXPECT_EQ(s.melody.seed, 4294967295u); }},
-        {"melody steps=0 pulses=200 rotation=-1 noteSteps=99\n", [](const EngineState& s) {
+        {"melody steps=0 pulses=200 rotation=-1 noteSteps=99\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.melody.steps, 1);
              EXPECT_EQ(s.melody.pulses, 128);
              EXPECT_EQ(s.melody.rotation, 0);
              EXPECT_EQ(s.melody.noteSteps, 64);
          }},
-        {"melody pool=60,,64\n", [](const EngineState& s) {
+        {"melody pool=60,,64\n",
+         [](const EngineState& s) {
              ASSERT_EQ(s.melody.poolCount, 2);
              EXPECT_EQ(s.melody.pool[0], 60);
              EXPECT_EQ(s.melody.pool[1], 64);
          }},
-        {"melody pool=abc\n", [](const EngineState& s) {
+        {"melody pool=abc\n",
+         [](const EngineState& s) {
              ASSERT_EQ(s.melody.poolCount, 1);
              EXPECT_EQ(s.melody.pool[0], 60);
          }},
-        {"melody pool=200,-3\n", [](const EngineState& s) {
+        {"melody pool=200,-3\n",
+         [](const EngineState& s) {
              ASSERT_EQ(s.melody.poolCount, 2);
              EXPECT_EQ(s.melody.pool[0], 127);
              EXPECT_EQ(s.melody.pool[1], 0);
          }},
-        {"melody steps=8 evolve=1\nmelody pulses=3\n", [](const EngineState& s) {
+        {"melody steps=8 evolve=1\nmelody pulses=3\n",
+         [](const EngineState& s) {
              EXPECT_EQ(s.melody.steps, 16);
              EXPECT_EQ(s.melody.pulses, 3);
              EXPECT_EQ(s.melody.evolve, 0);
@@ -319,15 +341,20 @@ TEST(EngineDocumentDefault, ParsesIntoTheSixteenDrumRings)
 // spelled out as the first ring line with four values changed per ring.
 TEST(EngineDocumentDefault, KeepsItsExactBytes)
 {
-    std::string expected = kHeader + "view rings\ndrum 1\nchannel 1\nswing 0\nstepsPerBar 16\npatternSteps 16\n"
-                                     "minSteps 0\nlengths banks=1 seq=\n";
+    std::string expected = kHeader
+        + "view rings\ndrum 1\nchannel 1\nswing 0\nstepsPerBar 16\npatternSteps 16\n"
+          "minSteps 0\nlengths banks=1 seq=\n";
     for (int i = 0; i < 16; ++i) {
         const bool playing = i == 0 || i == 2 || i == 6;
-        expected += "ring note=" + std::to_string(36 + i) + " hits=" + (i == 0 ? "4" : i == 2 ? "2" : i == 6 ? "8" : "0") +
-                    " steps=16 rotation=" + (i == 2 ? "4" : "0") +
-                    " velocity=1 velocityTo=- accent=0.2 accentTo=- chance=1 ratchet=1 humanize=0 nudge=0 length=1 "
-                    "octave=0 muted=0 soloed=0 manual=0 fromPattern=" +
-                    (playing ? "0" : "1") + " banks=1 seq= played=\n";
+        expected += "ring note=" + std::to_string(36 + i) + " hits="
+            + (i == 0       ? "4"
+                   : i == 2 ? "2"
+                   : i == 6 ? "8"
+                            : "0")
+            + " steps=16 rotation=" + (i == 2 ? "4" : "0")
+            + " velocity=1 velocityTo=- accent=0.2 accentTo=- chance=1 ratchet=1 humanize=0 nudge=0 length=1 "
+              "octave=0 muted=0 soloed=0 manual=0 fromPattern="
+            + (playing ? "0" : "1") + " banks=1 seq= played=\n";
     }
     EXPECT_EQ(expected.size(), 3358u);
     EXPECT_EQ(defaultEngineDocument(), expected);
@@ -356,30 +383,31 @@ TEST(EngineDocumentWriter, WritesEveryLineInOrderWithExactNumberForms)
     s->melody.pool[0] = 60;
     s->melody.pool[1] = 62;
     EXPECT_EQ(writeEngineDocument(*s),
-        "rotanova 1\n"
-        "view melody\n"
-        "drum 0\n"
-        "channel 10\n"
-        "swing 0.34999999999999998\n"
-        "stepsPerBar 16\n"
-        "patternSteps 16\n"
-        "minSteps 0\n"
-        "lengths banks=2 seq=16,0,12\n"
-        "ring note=36 hits=0 steps=16 rotation=0 velocity=1 velocityTo=0.5 accent=0.20000000000000001 accentTo=- "
-        "chance=1 ratchet=1 humanize=0 nudge=0 length=1 octave=0 muted=0 soloed=0 manual=0 fromPattern=0 banks=1 "
-        "seq= played=x.x\n"
-        "melody steps=16 pulses=5 rotation=0 motion=walk seed=4294967295 noteSteps=1 evolve=0 pool=60,62\n");
+              "rotanova 1\n"
+              "view melody\n"
+              "drum 0\n"
+              "channel 10\n"
+              "swing 0.34999999999999998\n"
+              "stepsPerBar 16\n"
+              "patternSteps 16\n"
+              "minSteps 0\n"
+              "lengths banks=2 seq=16,0,12\n"
+              "ring note=36 hits=0 steps=16 rotation=0 velocity=1 velocityTo=0.5 accent=0.20000000000000001 accentTo=- "
+              "chance=1 ratchet=1 humanize=0 nudge=0 length=1 octave=0 muted=0 soloed=0 manual=0 fromPattern=0 banks=1 "
+              "seq= played=x.x\n"
+              "melody steps=16 pulses=5 rotation=0 motion=walk seed=4294967295 noteSteps=1 evolve=0 pool=60,62\n");
 }
 
 TEST(EngineDocumentWriter, WrittenDocumentsReadBackToTheSameState)
 {
     const std::string documents[] = {
         defaultEngineDocument(),
-        kHeader + "view melody\ndrum 0\nchannel 4\nswing 0.125\nstepsPerBar 20\nlengths banks=3 seq=16,0,0,0,12\n"
-                  "ring note=60 hits=5 steps=13 rotation=2 velocity=0.8 velocityTo=0.3 accent=0.1 accentTo=0.6 "
-                  "chance=0.9 ratchet=3 humanize=0.05 nudge=-0.2 length=4 octave=0.5 muted=1 soloed=1 manual=1 "
-                  "fromPattern=1 banks=2 seq=8,,4 played=x..x.x\n"
-                  "melody steps=12 pulses=7 rotation=3 motion=chord seed=99 noteSteps=2 evolve=1 pool=60,62,64\n",
+        kHeader
+            + "view melody\ndrum 0\nchannel 4\nswing 0.125\nstepsPerBar 20\nlengths banks=3 seq=16,0,0,0,12\n"
+              "ring note=60 hits=5 steps=13 rotation=2 velocity=0.8 velocityTo=0.3 accent=0.1 accentTo=0.6 "
+              "chance=0.9 ratchet=3 humanize=0.05 nudge=-0.2 length=4 octave=0.5 muted=1 soloed=1 manual=1 "
+              "fromPattern=1 banks=2 seq=8,,4 played=x..x.x\n"
+              "melody steps=12 pulses=7 rotation=3 motion=chord seed=99 noteSteps=2 evolve=1 pool=60,62,64\n",
         kHeader + "swing 3.0000000000000004e-05\nring nudge=1e-300 humanize=123456789012345680000\n",
     };
     for (const auto& text : documents) {

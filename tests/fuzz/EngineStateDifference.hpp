@@ -45,15 +45,24 @@ inline const char* ringDifference(const Ring& a, const Ring& b)
 
 inline const char* melodyDifference(const MelodySettings& a, const MelodySettings& b)
 {
-    if (a.present != b.present) return "melody.present";
-    if (a.steps != b.steps) return "melody.steps";
-    if (a.pulses != b.pulses) return "melody.pulses";
-    if (a.rotation != b.rotation) return "melody.rotation";
-    if (a.noteSteps != b.noteSteps) return "melody.noteSteps";
-    if (a.motion != b.motion) return "melody.motion";
-    if (a.seed != b.seed) return "melody.seed";
-    if (a.evolve != b.evolve) return "melody.evolve";
-    if (a.poolCount != b.poolCount) return "melody.poolCount";
+    if (a.present != b.present)
+        return "melody.present";
+    if (a.steps != b.steps)
+        return "melody.steps";
+    if (a.pulses != b.pulses)
+        return "melody.pulses";
+    if (a.rotation != b.rotation)
+        return "melody.rotation";
+    if (a.noteSteps != b.noteSteps)
+        return "melody.noteSteps";
+    if (a.motion != b.motion)
+        return "melody.motion";
+    if (a.seed != b.seed)
+        return "melody.seed";
+    if (a.evolve != b.evolve)
+        return "melody.evolve";
+    if (a.poolCount != b.poolCount)
+        return "melody.poolCount";
     for (int i = 0; i < a.poolCount && i < kMaxPoolNotes; ++i)
         if (a.pool[i] != b.pool[i])
             return "melody.pool";
@@ -62,15 +71,24 @@ inline const char* melodyDifference(const MelodySettings& a, const MelodySetting
 
 inline const char* stateDifference(const EngineState& a, const EngineState& b)
 {
-    if (a.view != b.view) return "view";
-    if (a.drum != b.drum) return "drum";
-    if (a.channel != b.channel) return "channel";
-    if (a.swing != b.swing) return "swing";
-    if (a.stepsPerBar != b.stepsPerBar) return "stepsPerBar";
-    if (a.patternSteps != b.patternSteps) return "patternSteps";
-    if (a.minSteps != b.minSteps) return "minSteps";
-    if (const char* d = lengthsDifference(a.lengths, b.lengths)) return d;
-    if (a.ringCount != b.ringCount) return "ringCount";
+    if (a.view != b.view)
+        return "view";
+    if (a.drum != b.drum)
+        return "drum";
+    if (a.channel != b.channel)
+        return "channel";
+    if (a.swing != b.swing)
+        return "swing";
+    if (a.stepsPerBar != b.stepsPerBar)
+        return "stepsPerBar";
+    if (a.patternSteps != b.patternSteps)
+        return "patternSteps";
+    if (a.minSteps != b.minSteps)
+        return "minSteps";
+    if (const char* d = lengthsDifference(a.lengths, b.lengths))
+        return d;
+    if (a.ringCount != b.ringCount)
+        return "ringCount";
     for (int r = 0; r < a.ringCount && r < kMaxRings; ++r)
         if (const char* d = ringDifference(a.rings[r], b.rings[r]))
             return d;

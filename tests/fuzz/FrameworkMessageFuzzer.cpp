@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto& calls = DISTRHO::frameworkCalls();
     const auto& logged = DISTRHO::loggedLines();
     const bool queued = startsWith(message, "plugin ");
-    check(calls.size() + logged.size() + (queued ? 1 : 0) <= 1 + (queued ? 2 : 0),
-          "one message, one effect");
+    check(calls.size() + logged.size() + (queued ? 1 : 0) <= 1 + (queued ? 2 : 0), "one message, one effect");
     if (queued) {
         sandbox.emptyClipFolders();
         return 0; // the channel's own target checks these

@@ -66,10 +66,7 @@ RenderSettings bars(double n, double tempo = 120.0, double rate = 48000.0)
     return settings;
 }
 
-TEST(BlockSizeIndependence, DefaultDocument)
-{
-    expectSameAtEveryBlockSize(nullptr, 7, bars(4));
-}
+TEST(BlockSizeIndependence, DefaultDocument) { expectSameAtEveryBlockSize(nullptr, 7, bars(4)); }
 
 // Swing, nudge across step borders, ratchets, chance, velocity and accent ranges,
 // octave jumps, long melodic notes cut on their key, a shared length sequence and a

@@ -27,10 +27,7 @@ std::string rewritten(const char* document)
     return writeEngineDocument(*state);
 }
 
-std::string engineDocumentOf(const RotanovaEngine& engine)
-{
-    return base64Decode(engine.getState("engine").c_str());
-}
+std::string engineDocumentOf(const RotanovaEngine& engine) { return base64Decode(engine.getState("engine").c_str()); }
 
 uint32_t programNamed(const char* name)
 {
@@ -100,7 +97,8 @@ TEST(FactoryPrograms, LoadingSetsBothStatesAndTheParametersAtOnce)
         EXPECT_EQ(writeEngineDocument(engine.liveState()), rewritten(program.engineDocument));
         for (uint32_t p = 0; p < kFactoryProgramParameters; ++p) {
             if (p != 2 && p != 3)
-                EXPECT_EQ(engine.parameterValue(p), program.parameterValues[p]) << "parameter " << p << " after the block";
+                EXPECT_EQ(engine.parameterValue(p), program.parameterValues[p])
+                    << "parameter " << p << " after the block";
         }
     }
 }
@@ -152,8 +150,7 @@ TEST(FactoryPrograms, LoadsRacingStateReadsEndWithTheLastProgram)
     RotanovaEngine engine;
     std::atomic<bool> go{false};
     std::thread reader([&] {
-        while (!go.load()) {
-        }
+        while (!go.load()) { }
         for (int i = 0; i < 2000; ++i)
             (void)engine.getState("engine");
     });

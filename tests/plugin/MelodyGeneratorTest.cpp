@@ -104,7 +104,7 @@ struct MotionCase {
     std::vector<int> expected;
 };
 
-class Motions : public ::testing::TestWithParam<MotionCase> {};
+class Motions : public ::testing::TestWithParam<MotionCase> { };
 
 TEST_P(Motions, Table)
 {
@@ -119,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Motions,
     ::testing::Values(MotionCase{"up", MelodyMotion::up, {60, 62, 64}, 5, {60, 62, 64, 60, 62}},
                       MotionCase{"down", MelodyMotion::down, {60, 62, 64}, 5, {64, 62, 60, 64, 62}},
-                      MotionCase{"upStartsAgainAtTheBottom", MelodyMotion::up, {1, 2, 3, 4, 5, 6, 7, 8}, 11,
+                      MotionCase{"upStartsAgainAtTheBottom",
+                                 MelodyMotion::up,
+                                 {1, 2, 3, 4, 5, 6, 7, 8},
+                                 11,
                                  {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3}},
                       MotionCase{"emptyPoolIsSixty", MelodyMotion::random, {}, 3, {60, 60, 60}},
                       MotionCase{"onePoolNoteWalk", MelodyMotion::walk, {67}, 4, {67, 67, 67, 67}},
@@ -254,8 +257,8 @@ TEST(MelodySteps, EventsCarryTheCycleNoteAtOffsetZero)
             EXPECT_EQ(e.offset, 0.0);
             EXPECT_DOUBLE_EQ(e.length, 23.0 / 24.0);
         }
-    const std::vector<std::pair<int64_t, int>> expected = {{-8, 60}, {-5, 62}, {-2, 64}, {0, 60}, {3, 62},
-                                                           {6, 64},  {8, 60},  {11, 62}, {14, 64}};
+    const std::vector<std::pair<int64_t, int>> expected
+        = {{-8, 60}, {-5, 62}, {-2, 64}, {0, 60}, {3, 62}, {6, 64}, {8, 60}, {11, 62}, {14, 64}};
     EXPECT_EQ(played, expected);
 }
 

@@ -72,10 +72,7 @@ int posix_memalign(void** out, size_t alignment, size_t size)
     *out = p;
     return 0;
 }
-void free(void* pointer)
-{
-    __libc_free(pointer);
-}
+void free(void* pointer) { __libc_free(pointer); }
 }
 
 void* operator new(size_t size)
@@ -85,19 +82,13 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t size)
-{
-    return operator new(size);
-}
+void* operator new[](size_t size) { return operator new(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation();
     return __libc_malloc(size == 0 ? 1 : size);
 }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void* operator new(size_t size, std::align_val_t alignment)
 {
     noteAllocation();
@@ -105,10 +96,7 @@ void* operator new(size_t size, std::align_val_t alignment)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t size, std::align_val_t alignment)
-{
-    return operator new(size, alignment);
-}
+void* operator new[](size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
 void operator delete(void* p) noexcept { __libc_free(p); }
 void operator delete[](void* p) noexcept { __libc_free(p); }
 void operator delete(void* p, size_t) noexcept { __libc_free(p); }

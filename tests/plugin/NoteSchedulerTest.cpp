@@ -108,9 +108,9 @@ TEST(SchedulerKeys, SoundingNoteIsCutBeforeTheSameKeyStartsAgain)
     auto state = makeState({ring});
     state->drum = 0;
     const auto events = rig.block(*state, 0.0, 48000);
-    const std::vector<Midi> expected = {{0, kOn, 48, 127},     {12000, kOff, 48, 0}, {12000, kOn, 48, 127},
-                                        {24000, kOff, 48, 0}, {24000, kOn, 48, 127}, {36000, kOff, 48, 0},
-                                        {36000, kOn, 48, 127}};
+    const std::vector<Midi> expected
+        = {{0, kOn, 48, 127},     {12000, kOff, 48, 0}, {12000, kOn, 48, 127}, {24000, kOff, 48, 0},
+           {24000, kOn, 48, 127}, {36000, kOff, 48, 0}, {36000, kOn, 48, 127}};
     // The cut notes' own note-offs (at 21600, 33600, 45600) are not sent.
     EXPECT_EQ(events, expected);
 }
@@ -124,8 +124,8 @@ TEST(SchedulerKeys, NoteOffDueWithANoteOnOfTheSameKeyComesFirst)
     late.nudge = 0.9;
     auto state = makeState({late, makeRing(36, 1, 16)});
     const auto events = rig.block(*state, 0.0, 24000);
-    const std::vector<Midi> expected = {
-        {0, kOn, 36, 127}, {5400, kOff, 36, 0}, {5400, kOn, 36, 127}, {10800, kOff, 36, 0}};
+    const std::vector<Midi> expected
+        = {{0, kOn, 36, 127}, {5400, kOff, 36, 0}, {5400, kOn, 36, 127}, {10800, kOff, 36, 0}};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(rig.scheduler->soundingNote(0, 36), 0u);
 }
@@ -271,8 +271,11 @@ TEST(SchedulerTiming, ANewTempoOrRateTakesEffectInTheFirstBlockThatHasIt)
         double tempo, sampleRate;
         uint32_t frame; // (0.25 - 1/6) beats at the new timing
     };
-    const Case cases[] = {{120.0, 48000.0, 2000}, {60.0, 48000.0, 4000}, {240.0, 48000.0, 1000},
-                          {120.0, 96000.0, 4000}, {90.0, 44100.0, 2450}};
+    const Case cases[] = {{120.0, 48000.0, 2000},
+                          {60.0, 48000.0, 4000},
+                          {240.0, 48000.0, 1000},
+                          {120.0, 96000.0, 4000},
+                          {90.0, 44100.0, 2450}};
     for (const Case& c : cases) {
         Rig rig;
         auto state = makeState({makeRing(36, 16, 16)});

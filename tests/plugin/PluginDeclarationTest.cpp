@@ -35,8 +35,8 @@ TEST(PluginDeclaration, TheEngineStateDefaultsToTheBuiltInDocumentInBase64)
     const std::string expected = rotanova::base64Encode(rotanova::defaultEngineDocument());
     EXPECT_EQ(expected.size(), 4480u);
     const std::string declared = plugin.getStateDefaultValue(0).buffer();
-    EXPECT_TRUE(declared == expected) << "declared " << declared.size() << " characters: "
-                                      << rotanova::base64Decode(declared.c_str()).substr(0, 300);
+    EXPECT_TRUE(declared == expected) << "declared " << declared.size()
+                                      << " characters: " << rotanova::base64Decode(declared.c_str()).substr(0, 300);
     for (uint32_t index = 1; index < plugin.getStateCount(); ++index)
         EXPECT_STREQ(plugin.getStateDefaultValue(index).buffer(), "") << plugin.getStateKey(index).buffer();
 }

@@ -110,7 +110,9 @@ inline std::vector<Written> runBlock(RotanovaEngine& engine, const HostTime& tim
         [&](const Incoming& in) {
             written.push_back(Written{true, Midi{in.frame, in.bytes[0], in.bytes[1], in.bytes[2]}});
         },
-        [&](const OutputEvent& e) { written.push_back(Written{false, Midi{e.frame, e.status, e.data1, e.data2}}); });
+        [&](const OutputEvent& e) {
+            written.push_back(Written{false, Midi{e.frame, e.status, e.data1, e.data2}});
+        });
     return written;
 }
 

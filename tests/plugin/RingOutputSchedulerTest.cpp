@@ -59,10 +59,9 @@ TEST(RingChannels, TheSameKeyOnTwoChannelsIsNotCutAndStopReleasesBoth)
     state->drum = 0;
     // Ring b hits again at step 8, cutting its own note on channel 3 only.
     const auto played = rig.block(*state, 0.0, 60000);
-    EXPECT_EQ(played, (std::vector<Midi>{{0, kOn | 1, 48, 127},
-                                         {0, kOn | 2, 48, 127},
-                                         {48000, kOff | 2, 48, 0},
-                                         {48000, kOn | 2, 48, 127}}));
+    EXPECT_EQ(played,
+              (std::vector<Midi>{
+                  {0, kOn | 1, 48, 127}, {0, kOn | 2, 48, 127}, {48000, kOff | 2, 48, 0}, {48000, kOn | 2, 48, 127}}));
     EXPECT_NE(rig.scheduler->soundingNote(1, 48), 0u);
     EXPECT_NE(rig.scheduler->soundingNote(2, 48), 0u);
     EXPECT_EQ(rig.scheduler->soundingNote(0, 48), 0u);
@@ -75,8 +74,7 @@ TEST(RingChannels, ChannelZeroFollowsTheSongsChannelWhenTheStepIsGenerated)
     Rig rig;
     auto state = makeState({makeRing(36, 4, 16), onChannel(makeRing(38, 4, 16), 16)});
     state->channel = 5;
-    EXPECT_EQ(rig.block(*state, 0.0, 100),
-              (std::vector<Midi>{{0, kOn | 4, 36, 127}, {0, kOn | 15, 38, 127}}));
+    EXPECT_EQ(rig.block(*state, 0.0, 100), (std::vector<Midi>{{0, kOn | 4, 36, 127}, {0, kOn | 15, 38, 127}}));
     state->channel = 7;
     const auto later = rig.block(*state, 100 / 24000.0, 23900);
     EXPECT_EQ(later, (std::vector<Midi>{{5300, kOff | 4, 36, 0}, {5300, kOff | 15, 38, 0}}))
@@ -93,12 +91,13 @@ TEST(RingChannels, ANoteOffNeverStopsANewerNoteOnItsChannel)
     Ring late = makeRing(40, 1, 16);
     late.nudge = 0.5;
     auto state = makeState({onChannel(makeRing(40, 1, 16), 4), onChannel(late, 4), onChannel(makeRing(40, 1, 16), 9)});
-    EXPECT_EQ(rig.block(*state, 0.0, 24000), (std::vector<Midi>{{0, kOn | 3, 40, 127},
-                                                                 {0, kOn | 8, 40, 127},
-                                                                 {3000, kOff | 3, 40, 0},
-                                                                 {3000, kOn | 3, 40, 127},
-                                                                 {5400, kOff | 8, 40, 0},
-                                                                 {8400, kOff | 3, 40, 0}}));
+    EXPECT_EQ(rig.block(*state, 0.0, 24000),
+              (std::vector<Midi>{{0, kOn | 3, 40, 127},
+                                 {0, kOn | 8, 40, 127},
+                                 {3000, kOff | 3, 40, 0},
+                                 {3000, kOn | 3, 40, 127},
+                                 {5400, kOff | 8, 40, 0},
+                                 {8400, kOff | 3, 40, 0}}));
 }
 
 TEST(ControllerRings, ValuesAtTheHitsAndTheRestWhenEachHitEnds)
@@ -109,14 +108,15 @@ TEST(ControllerRings, ValuesAtTheHitsAndTheRestWhenEachHitEnds)
     auto state = makeState({onChannel(ring, 2)});
     const auto events = rig.block(*state, 0.0, 96000);
     // 0.5 × 127 = 63.5, rounded to 64; each hit lasts 0.9 steps (5400 frames).
-    EXPECT_EQ(events, (std::vector<Midi>{{0, kCc | 1, 74, 64},
-                                         {5400, kCc | 1, 74, 0},
-                                         {24000, kCc | 1, 74, 64},
-                                         {29400, kCc | 1, 74, 0},
-                                         {48000, kCc | 1, 74, 64},
-                                         {53400, kCc | 1, 74, 0},
-                                         {72000, kCc | 1, 74, 64},
-                                         {77400, kCc | 1, 74, 0}}));
+    EXPECT_EQ(events,
+              (std::vector<Midi>{{0, kCc | 1, 74, 64},
+                                 {5400, kCc | 1, 74, 0},
+                                 {24000, kCc | 1, 74, 64},
+                                 {29400, kCc | 1, 74, 0},
+                                 {48000, kCc | 1, 74, 64},
+                                 {53400, kCc | 1, 74, 0},
+                                 {72000, kCc | 1, 74, 64},
+                                 {77400, kCc | 1, 74, 0}}));
     EXPECT_EQ(rig.scheduler->heldController(1, 74), 0u);
 }
 
@@ -198,10 +198,9 @@ TEST(ControllerRings, StopAndJumpsSendTheRestOfAHeldController)
         // A relocation to beat 16 (position 0 again): the releases, then the new hit.
         Rig rig;
         rig.block(*state, 0.0, 64);
-        EXPECT_EQ(rig.block(*state, 16.0, 64), (std::vector<Midi>{{0, kOff | 2, 50, 0},
-                                                                   {0, kCc | 2, 71, 64},
-                                                                   {0, kOn | 2, 50, 127},
-                                                                   {0, kCc | 2, 71, 127}}));
+        EXPECT_EQ(rig.block(*state, 16.0, 64),
+                  (std::vector<Midi>{
+                      {0, kOff | 2, 50, 0}, {0, kCc | 2, 71, 64}, {0, kOn | 2, 50, 127}, {0, kCc | 2, 71, 127}}));
     }
     {
         // Once the rest has been sent, a stop sends it no more.

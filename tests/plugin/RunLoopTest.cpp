@@ -45,12 +45,12 @@ TEST(RunLoop, IncomingEventsComeFirstAtEqualFrames)
 {
     auto state = makeState({makeRing(36, 16, 16)});
     auto engine = makeEngine(state.get());
-    const std::vector<Incoming> incoming = {
-        {0, {0xB0, 1, 2}}, {5999, {0xB0, 3, 4}}, {6000, {0x91, 60, 90}}, {6001, {0x81, 60, 0}}};
+    const std::vector<Incoming> incoming
+        = {{0, {0xB0, 1, 2}}, {5999, {0xB0, 3, 4}}, {6000, {0x91, 60, 90}}, {6001, {0x81, 60, 0}}};
     const auto written = runBlock(*engine, hostAt(0.0), 8000, incoming);
     // Ours: step 0 on at 0 and off at 5400, step 1 on at 6000.
-    const std::vector<std::pair<bool, uint32_t>> expectedOrder = {
-        {true, 0}, {false, 0}, {false, 5400}, {true, 5999}, {true, 6000}, {false, 6000}, {true, 6001}};
+    const std::vector<std::pair<bool, uint32_t>> expectedOrder
+        = {{true, 0}, {false, 0}, {false, 5400}, {true, 5999}, {true, 6000}, {false, 6000}, {true, 6001}};
     ASSERT_EQ(written.size(), expectedOrder.size());
     for (size_t i = 0; i < written.size(); ++i) {
         EXPECT_EQ(written[i].incoming, expectedOrder[i].first) << "event " << i;

@@ -10,15 +10,9 @@
 namespace rotanova {
 namespace {
 
-std::string engineValue(const std::string& document)
-{
-    return base64Encode(document);
-}
+std::string engineValue(const std::string& document) { return base64Encode(document); }
 
-std::string publishedDocument(const RotanovaEngine& engine)
-{
-    return base64Decode(engine.getState("engine").c_str());
-}
+std::string publishedDocument(const RotanovaEngine& engine) { return base64Decode(engine.getState("engine").c_str()); }
 
 class StateHandOver : public ::testing::Test {
 protected:
@@ -77,14 +71,22 @@ double fieldOf(const EngineState& s, const char* what)
 {
     const Ring& r = s.rings[0];
     const std::string w = what;
-    if (w == "channel") return s.channel;
-    if (w == "swing") return s.swing;
-    if (w == "hits") return r.hits;
-    if (w == "steps") return r.steps;
-    if (w == "velocity") return r.velocity;
-    if (w == "chance") return r.chance;
-    if (w == "muted") return r.muted;
-    if (w == "fromPattern") return r.fromPattern;
+    if (w == "channel")
+        return s.channel;
+    if (w == "swing")
+        return s.swing;
+    if (w == "hits")
+        return r.hits;
+    if (w == "steps")
+        return r.steps;
+    if (w == "velocity")
+        return r.velocity;
+    if (w == "chance")
+        return r.chance;
+    if (w == "muted")
+        return r.muted;
+    if (w == "fromPattern")
+        return r.fromPattern;
     ADD_FAILURE() << "unknown field " << what;
     return 0;
 }

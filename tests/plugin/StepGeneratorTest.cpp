@@ -30,7 +30,7 @@ struct EuclidCase {
     std::vector<int> positions;
 };
 
-class EuclideanPositions : public ::testing::TestWithParam<EuclidCase> {};
+class EuclideanPositions : public ::testing::TestWithParam<EuclidCase> { };
 
 TEST_P(EuclideanPositions, RingHitsWhereTheEuclideanTestSays)
 {
@@ -78,7 +78,7 @@ struct CycleCase {
     int32_t cycle;
 };
 
-class CycleLengths : public ::testing::TestWithParam<CycleCase> {};
+class CycleLengths : public ::testing::TestWithParam<CycleCase> { };
 
 TEST_P(CycleLengths, Table)
 {
@@ -89,97 +89,97 @@ TEST_P(CycleLengths, Table)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CycleLengths,
-    ::testing::Values(
-        CycleCase{"sixteenAndTwelveRoundToOneBar",
-                  [](EngineState& s) {
-                      s.rings[s.ringCount++] = makeRing(36, 4, 16);
-                      s.rings[s.ringCount++] = makeRing(38, 3, 12);
-                  },
-                  16},
-        CycleCase{"twentyStepsRoundToTwoBars", [](EngineState& s) { s.rings[s.ringCount++] = makeRing(36, 4, 20); },
-                  32},
-        CycleCase{"noRingWithHitsGivesPatternSteps",
-                  [](EngineState& s) {
-                      s.patternSteps = 24;
-                      s.rings[s.ringCount++] = makeRing(36, 0, 64);
-                  },
-                  24},
-        CycleCase{"mutedRingsCount",
-                  [](EngineState& s) {
-                      s.rings[s.ringCount++] = makeRing(36, 4, 48);
-                      s.rings[0].muted = 1;
-                  },
-                  48},
-        CycleCase{"minStepsRaises", [](EngineState& s) {
-                      s.minSteps = 64;
-                      s.rings[s.ringCount++] = makeRing(36, 4, 16);
-                  },
-                  64},
-        CycleCase{"sharedSequenceSpansItsBanks",
-                  [](EngineState& s) {
-                      s.lengths.banks = 1;
-                      s.lengths.count = 5;
-                      s.lengths.seq[0] = 16;
-                      s.lengths.seq[4] = 12;
-                      s.rings[s.ringCount++] = makeRing(36, 4, 16);
-                  },
-                  64},
-        CycleCase{"sequenceOfZerosIsNoSequence",
-                  [](EngineState& s) {
-                      s.lengths.banks = 4;
-                      s.lengths.count = 3;
-                      s.rings[s.ringCount++] = makeRing(36, 4, 16);
-                  },
-                  16},
-        CycleCase{"eightBanksAtSixteenStepsPerBarIs512",
-                  [](EngineState& s) {
-                      s.lengths.banks = 8;
-                      s.lengths.count = 1;
-                      s.lengths.seq[0] = 7;
-                      s.rings[s.ringCount++] = makeRing(36, 4, 16);
-                  },
-                  512},
-        CycleCase{"patternRingAtFourStepsPerBarIsCappedAt128",
-                  [](EngineState& s) {
-                      s.stepsPerBar = 4;
-                      s.patternSteps = 300;
-                      Ring ring = makeRing(36, 4, 16);
-                      ring.fromPattern = 1;
-                      s.rings[s.ringCount++] = ring;
-                  },
-                  128},
-        CycleCase{"patternRingIgnoresItsManualSequence",
-                  [](EngineState& s) {
-                      s.patternSteps = 20;
-                      Ring ring = makeRing(36, 4, 16);
-                      ring.fromPattern = 1;
-                      ring.manual = 1;
-                      ring.lengths.banks = 2;
-                      ring.lengths.count = 1;
-                      ring.lengths.seq[0] = 5;
-                      s.rings[s.ringCount++] = ring;
-                  },
-                  32},
-        CycleCase{"manualRingUsesItsOwnSequence",
-                  [](EngineState& s) {
-                      s.lengths.banks = 8;
-                      s.lengths.count = 1;
-                      s.lengths.seq[0] = 12;
-                      Ring ring = makeRing(36, 4, 16);
-                      ring.manual = 1;
-                      ring.lengths.banks = 2;
-                      ring.lengths.count = 1;
-                      ring.lengths.seq[0] = 5;
-                      s.rings[s.ringCount++] = ring;
-                  },
-                  128},
-        CycleCase{"ringsBeyondRingCountDoNotCount",
-                  [](EngineState& s) {
-                      s.rings[s.ringCount++] = makeRing(36, 4, 16);
-                      s.rings[1] = makeRing(38, 4, 64);
-                  },
-                  16},
-        CycleCase{"belowTwoIsOne", [](EngineState& s) { s.patternSteps = 1; }, 1}),
+    ::testing::Values(CycleCase{"sixteenAndTwelveRoundToOneBar",
+                                [](EngineState& s) {
+                                    s.rings[s.ringCount++] = makeRing(36, 4, 16);
+                                    s.rings[s.ringCount++] = makeRing(38, 3, 12);
+                                },
+                                16},
+                      CycleCase{"twentyStepsRoundToTwoBars",
+                                [](EngineState& s) { s.rings[s.ringCount++] = makeRing(36, 4, 20); }, 32},
+                      CycleCase{"noRingWithHitsGivesPatternSteps",
+                                [](EngineState& s) {
+                                    s.patternSteps = 24;
+                                    s.rings[s.ringCount++] = makeRing(36, 0, 64);
+                                },
+                                24},
+                      CycleCase{"mutedRingsCount",
+                                [](EngineState& s) {
+                                    s.rings[s.ringCount++] = makeRing(36, 4, 48);
+                                    s.rings[0].muted = 1;
+                                },
+                                48},
+                      CycleCase{"minStepsRaises",
+                                [](EngineState& s) {
+                                    s.minSteps = 64;
+                                    s.rings[s.ringCount++] = makeRing(36, 4, 16);
+                                },
+                                64},
+                      CycleCase{"sharedSequenceSpansItsBanks",
+                                [](EngineState& s) {
+                                    s.lengths.banks = 1;
+                                    s.lengths.count = 5;
+                                    s.lengths.seq[0] = 16;
+                                    s.lengths.seq[4] = 12;
+                                    s.rings[s.ringCount++] = makeRing(36, 4, 16);
+                                },
+                                64},
+                      CycleCase{"sequenceOfZerosIsNoSequence",
+                                [](EngineState& s) {
+                                    s.lengths.banks = 4;
+                                    s.lengths.count = 3;
+                                    s.rings[s.ringCount++] = makeRing(36, 4, 16);
+                                },
+                                16},
+                      CycleCase{"eightBanksAtSixteenStepsPerBarIs512",
+                                [](EngineState& s) {
+                                    s.lengths.banks = 8;
+                                    s.lengths.count = 1;
+                                    s.lengths.seq[0] = 7;
+                                    s.rings[s.ringCount++] = makeRing(36, 4, 16);
+                                },
+                                512},
+                      CycleCase{"patternRingAtFourStepsPerBarIsCappedAt128",
+                                [](EngineState& s) {
+                                    s.stepsPerBar = 4;
+                                    s.patternSteps = 300;
+                                    Ring ring = makeRing(36, 4, 16);
+                                    ring.fromPattern = 1;
+                                    s.rings[s.ringCount++] = ring;
+                                },
+                                128},
+                      CycleCase{"patternRingIgnoresItsManualSequence",
+                                [](EngineState& s) {
+                                    s.patternSteps = 20;
+                                    Ring ring = makeRing(36, 4, 16);
+                                    ring.fromPattern = 1;
+                                    ring.manual = 1;
+                                    ring.lengths.banks = 2;
+                                    ring.lengths.count = 1;
+                                    ring.lengths.seq[0] = 5;
+                                    s.rings[s.ringCount++] = ring;
+                                },
+                                32},
+                      CycleCase{"manualRingUsesItsOwnSequence",
+                                [](EngineState& s) {
+                                    s.lengths.banks = 8;
+                                    s.lengths.count = 1;
+                                    s.lengths.seq[0] = 12;
+                                    Ring ring = makeRing(36, 4, 16);
+                                    ring.manual = 1;
+                                    ring.lengths.banks = 2;
+                                    ring.lengths.count = 1;
+                                    ring.lengths.seq[0] = 5;
+                                    s.rings[s.ringCount++] = ring;
+                                },
+                                128},
+                      CycleCase{"ringsBeyondRingCountDoNotCount",
+                                [](EngineState& s) {
+                                    s.rings[s.ringCount++] = makeRing(36, 4, 16);
+                                    s.rings[1] = makeRing(38, 4, 64);
+                                },
+                                16},
+                      CycleCase{"belowTwoIsOne", [](EngineState& s) { s.patternSteps = 1; }, 1}),
     [](const ::testing::TestParamInfo<CycleCase>& info) { return std::string(info.param.name); });
 
 TEST(LengthSequences, SixteenThenTwelveFromBeatFour)
@@ -262,7 +262,7 @@ struct ShiftCase {
     double offset;
 };
 
-class SwingAndNudge : public ::testing::TestWithParam<ShiftCase> {};
+class SwingAndNudge : public ::testing::TestWithParam<ShiftCase> { };
 
 TEST_P(SwingAndNudge, HitIsEmittedByTheStepItStartsIn)
 {
@@ -348,7 +348,7 @@ struct VelocityCase {
     std::vector<int> byPosition; // positions 0 .. 4
 };
 
-class Accents : public ::testing::TestWithParam<VelocityCase> {};
+class Accents : public ::testing::TestWithParam<VelocityCase> { };
 
 TEST_P(Accents, VelocityByCyclePosition)
 {
@@ -366,14 +366,15 @@ TEST_P(Accents, VelocityByCyclePosition)
     EXPECT_EQ(velocities, c.byPosition);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Accents,
-                         ::testing::Values(VelocityCase{"fullOnTheBeatsAccentOffThem", 1.0, 0.2, {127, 102, 102, 102, 127}},
-                                           VelocityCase{"velocityZeroIsOne", 0.0, 0.2, {1, 1, 1, 1, 1}},
-                                           VelocityCase{"velocityAboveOneIsLimited", 2.0, 0.0, {127, 127, 127, 127, 127}},
-                                           VelocityCase{"halfVelocity", 0.5, 0.5, {64, 32, 32, 32, 64}},
-                                           VelocityCase{"accentOfOneSilencesToOne", 1.0, 1.0, {127, 1, 1, 1, 127}},
-                                           VelocityCase{"negativeAccentIsLouderButLimited", 0.5, -0.5, {64, 95, 95, 95, 64}}),
-                         [](const ::testing::TestParamInfo<VelocityCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Accents,
+    ::testing::Values(VelocityCase{"fullOnTheBeatsAccentOffThem", 1.0, 0.2, {127, 102, 102, 102, 127}},
+                      VelocityCase{"velocityZeroIsOne", 0.0, 0.2, {1, 1, 1, 1, 1}},
+                      VelocityCase{"velocityAboveOneIsLimited", 2.0, 0.0, {127, 127, 127, 127, 127}},
+                      VelocityCase{"halfVelocity", 0.5, 0.5, {64, 32, 32, 32, 64}},
+                      VelocityCase{"accentOfOneSilencesToOne", 1.0, 1.0, {127, 1, 1, 1, 127}},
+                      VelocityCase{"negativeAccentIsLouderButLimited", 0.5, -0.5, {64, 95, 95, 95, 64}}),
+    [](const ::testing::TestParamInfo<VelocityCase>& info) { return std::string(info.param.name); });
 
 // The exact order of the draws: chance, humanize, octave (melodic rings), then per
 // sub-hit the velocity draw and the accent draw (off the beat only).
@@ -456,7 +457,7 @@ struct RatchetCase {
     double noteLength;
 };
 
-class Ratchets : public ::testing::TestWithParam<RatchetCase> {};
+class Ratchets : public ::testing::TestWithParam<RatchetCase> { };
 
 TEST_P(Ratchets, SubHitsAndLengths)
 {
@@ -475,13 +476,14 @@ TEST_P(Ratchets, SubHitsAndLengths)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Ratchets,
-                         ::testing::Values(RatchetCase{"threeOnADrumRing", true, 3, 1, {0.0, 1.0 / 3, 2.0 / 3}, 0.8 / 3},
-                                           RatchetCase{"fourOnAMelodicRing", false, 4, 4, {0.0, 0.25, 0.5, 0.75}, 0.2},
-                                           RatchetCase{"oneOnADrumRing", true, 1, 4, {0.0}, 0.9},
-                                           RatchetCase{"oneOnAMelodicRingOfLengthFour", false, 1, 4, {0.0}, 3.6},
-                                           RatchetCase{"zeroPlaysNothing", true, 0, 1, {}, 0.0}),
-                         [](const ::testing::TestParamInfo<RatchetCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ratchets,
+    ::testing::Values(RatchetCase{"threeOnADrumRing", true, 3, 1, {0.0, 1.0 / 3, 2.0 / 3}, 0.8 / 3},
+                      RatchetCase{"fourOnAMelodicRing", false, 4, 4, {0.0, 0.25, 0.5, 0.75}, 0.2},
+                      RatchetCase{"oneOnADrumRing", true, 1, 4, {0.0}, 0.9},
+                      RatchetCase{"oneOnAMelodicRingOfLengthFour", false, 1, 4, {0.0}, 3.6},
+                      RatchetCase{"zeroPlaysNothing", true, 0, 1, {}, 0.0}),
+    [](const ::testing::TestParamInfo<RatchetCase>& info) { return std::string(info.param.name); });
 
 TEST(Octave, MelodicOctaveIsLimitedTo127AndDrumRingsIgnoreIt)
 {

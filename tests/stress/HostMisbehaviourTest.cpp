@@ -126,7 +126,7 @@ struct HostCase {
 
 void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
 
-class HostMisbehaviour : public ::testing::TestWithParam<HostCase> {};
+class HostMisbehaviour : public ::testing::TestWithParam<HostCase> { };
 
 TEST_P(HostMisbehaviour, StaysInsideTheBlockAndLeavesNoNoteSoundingAfterTheStop)
 {
@@ -209,8 +209,7 @@ const HostCase kHostCases[] = {
     {"LargestBar", 50, spoiled([](HostTime& t, int) { t.bar = std::numeric_limits<int32_t>::max(); }), false},
     {"TicksPerBeatZero", 300, spoiled([](HostTime& t, int) { t.ticksPerBeat = 0.0; }), true},
     {"TickNaN", 300, spoiled([](HostTime& t, int) { t.tick = kNaN; }), false},
-    {"BeatTypeAndBeatsPerBarZero", 300,
-     spoiled([](HostTime& t, int) {
+    {"BeatTypeAndBeatsPerBarZero", 300, spoiled([](HostTime& t, int) {
          t.beatType = 0.0;
          t.beatsPerBar = 0.0;
      }),

@@ -44,10 +44,7 @@ std::string engineValue(uint32_t g)
     return base64Encode(writeEngineDocument(*state));
 }
 
-std::string uiValue(uint32_t g)
-{
-    return "ui-" + std::to_string(g) + "-" + std::to_string(g);
-}
+std::string uiValue(uint32_t g) { return "ui-" + std::to_string(g) + "-" + std::to_string(g); }
 
 bool isWholeUiValue(const std::string& value)
 {
@@ -64,8 +61,16 @@ bool isWholeUiValue(const std::string& value)
 // ones the tear check leaves out.
 float parameterValueFor(uint32_t n)
 {
-    static const float values[] = {0.0f, 1.0f, 3.0f, 0.5f, 7.4f, 63.0f, -5.0f, 1.0e9f,
-                                   std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    static const float values[] = {0.0f,
+                                   1.0f,
+                                   3.0f,
+                                   0.5f,
+                                   7.4f,
+                                   63.0f,
+                                   -5.0f,
+                                   1.0e9f,
+                                   std::numeric_limits<float>::quiet_NaN(),
+                                   std::numeric_limits<float>::infinity()};
     return values[n % (sizeof values / sizeof values[0])];
 }
 
@@ -122,7 +127,7 @@ struct StressCase {
 
 void PrintTo(const StressCase& c, std::ostream* out) { *out << c.name; }
 
-class StateHandOverStress : public ::testing::TestWithParam<StressCase> {};
+class StateHandOverStress : public ::testing::TestWithParam<StressCase> { };
 
 TEST_P(StateHandOverStress, AudioNeverWaitsNeverPlaysATornStateAndNeverAllocates)
 {
@@ -167,8 +172,7 @@ TEST_P(StateHandOverStress, AudioNeverWaitsNeverPlaysATornStateAndNeverAllocates
             auto read = std::make_unique<EngineState>();
             while (!stop.load(std::memory_order_relaxed)) {
                 const std::string document = base64Decode(engine->getState("engine").c_str());
-                const bool whole = parseEngineDocument(document, *read) &&
-                                   stressTear(*read) == nullptr;
+                const bool whole = parseEngineDocument(document, *read) && stressTear(*read) == nullptr;
                 const bool uiWhole = isWholeUiValue(engine->getState("ui"));
                 const bool noteEmpty = engine->getState("note").empty() && engine->getState("preview").empty();
                 for (uint32_t i = 0; i < kParameterCount; ++i)
@@ -223,8 +227,8 @@ TEST_P(StateHandOverStress, AudioNeverWaitsNeverPlaysATornStateAndNeverAllocates
         previousGeneration = generation;
         if (stressTear(live) != nullptr)
             ++counts.tornStates;
-        if (c.writers == 1 && completedBefore != 0 && generation != completedBefore &&
-            (generation < completedBefore || generation == kFirstGeneration))
+        if (c.writers == 1 && completedBefore != 0 && generation != completedBefore
+            && (generation < completedBefore || generation == kFirstGeneration))
             ++counts.deferredByBusyLock;
 
         for (uint32_t i = 0; i < output->count; ++i) {
@@ -287,14 +291,15 @@ TEST_P(StateHandOverStress, AudioNeverWaitsNeverPlaysATornStateAndNeverAllocates
     // With several writers a document can be replaced before it is due, so blocks that
     // waited for a busy lock are only counted with one writer.
     const std::string deferred = c.writers == 1 ? std::to_string(counts.deferredByBusyLock) : "not counted";
-    std::printf("[hand-over %s] blocks %llu, documents set %llu, taken by the audio thread %llu, "
-                "blocks that found the lock busy and went on %s, parameter writes %llu, window notes sent %llu / played %llu, "
-                "ring notes played %llu, state reads %llu, audio-thread allocations %llu\n",
-                c.name, (unsigned long long)counts.blocks, (unsigned long long)counts.documentsSet,
-                (unsigned long long)counts.documentsTaken, deferred.c_str(),
-                (unsigned long long)counts.parameterWrites, (unsigned long long)counts.notesSent,
-                (unsigned long long)counts.windowNotesPlayed, (unsigned long long)counts.ringNotesPlayed,
-                (unsigned long long)counts.stateReads, (unsigned long long)counts.allocations);
+    std::printf(
+        "[hand-over %s] blocks %llu, documents set %llu, taken by the audio thread %llu, "
+        "blocks that found the lock busy and went on %s, parameter writes %llu, window notes sent %llu / played %llu, "
+        "ring notes played %llu, state reads %llu, audio-thread allocations %llu\n",
+        c.name, (unsigned long long)counts.blocks, (unsigned long long)counts.documentsSet,
+        (unsigned long long)counts.documentsTaken, deferred.c_str(), (unsigned long long)counts.parameterWrites,
+        (unsigned long long)counts.notesSent, (unsigned long long)counts.windowNotesPlayed,
+        (unsigned long long)counts.ringNotesPlayed, (unsigned long long)counts.stateReads,
+        (unsigned long long)counts.allocations);
     RecordProperty("documentsTaken", static_cast<int>(counts.documentsTaken));
     RecordProperty("deferredByBusyLock", static_cast<int>(counts.deferredByBusyLock));
 

@@ -55,26 +55,42 @@ inline const char* stressTear(const EngineState& s)
     const uint32_t g = s.melody.seed;
     EngineState expected;
     fillStressState(g, expected);
-    if (s.melody.present != 1) return "melody.present";
-    if (s.channel != expected.channel) return "channel";
-    if (s.stepsPerBar != expected.stepsPerBar) return "stepsPerBar";
-    if (s.patternSteps != expected.patternSteps) return "patternSteps";
-    if (s.lengths.banks != expected.lengths.banks) return "lengths.banks";
-    if (s.lengths.count != expected.lengths.count) return "lengths.count";
+    if (s.melody.present != 1)
+        return "melody.present";
+    if (s.channel != expected.channel)
+        return "channel";
+    if (s.stepsPerBar != expected.stepsPerBar)
+        return "stepsPerBar";
+    if (s.patternSteps != expected.patternSteps)
+        return "patternSteps";
+    if (s.lengths.banks != expected.lengths.banks)
+        return "lengths.banks";
+    if (s.lengths.count != expected.lengths.count)
+        return "lengths.count";
     for (int i = 0; i < expected.lengths.count; ++i)
-        if (s.lengths.seq[i] != expected.lengths.seq[i]) return "lengths.seq";
-    if (s.ringCount != expected.ringCount) return "ringCount";
+        if (s.lengths.seq[i] != expected.lengths.seq[i])
+            return "lengths.seq";
+    if (s.ringCount != expected.ringCount)
+        return "ringCount";
     for (int r = 0; r < kStressRings; ++r) {
         const Ring& a = s.rings[r];
         const Ring& b = expected.rings[r];
-        if (a.note != b.note) return "ring.note";
-        if (a.steps != b.steps) return "ring.steps";
-        if (a.ratchet != b.ratchet) return "ring.ratchet";
-        if (a.humanize != b.humanize) return "ring.humanize";
-        if (a.nudge != b.nudge) return "ring.nudge";
-        if (a.length != b.length) return "ring.length";
-        if (a.hits < 0 || a.hits > a.steps) return "ring.hits out of 0..steps";
-        if (a.rotation < 0 || a.rotation >= a.steps) return "ring.rotation out of 0..steps-1";
+        if (a.note != b.note)
+            return "ring.note";
+        if (a.steps != b.steps)
+            return "ring.steps";
+        if (a.ratchet != b.ratchet)
+            return "ring.ratchet";
+        if (a.humanize != b.humanize)
+            return "ring.humanize";
+        if (a.nudge != b.nudge)
+            return "ring.nudge";
+        if (a.length != b.length)
+            return "ring.length";
+        if (a.hits < 0 || a.hits > a.steps)
+            return "ring.hits out of 0..steps";
+        if (a.rotation < 0 || a.rotation >= a.steps)
+            return "ring.rotation out of 0..steps-1";
     }
     return nullptr;
 }

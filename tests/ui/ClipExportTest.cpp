@@ -8,9 +8,9 @@
 namespace rotanova {
 namespace {
 
-using testing::TemporaryFolder;
 using testing::listFolder;
 using testing::readFile;
+using testing::TemporaryFolder;
 
 TEST(ClipFileNames, SecondAndLaterFilesOfOneNameGetANumberBeforeTheExtension)
 {
@@ -68,10 +68,33 @@ TEST(ClipFiles, ForbiddenNamesWriteNothing)
 {
     TemporaryFolder folder;
     const std::string forbidden[] = {
-        "",         "a\"b.mid", "a*b.mid", "../up.mid", "a/b.mid", "c:clip.mid", "a<b.mid", "a>b.mid",
-        "what?.mid", "back\\slash.mid", "bar|.mid", std::string("nul\0.mid", 8), "line\nfeed.mid", "tab\t.mid",
-        ".", "..", "...", "clip.", "clip.mid ", "CON", "con.mid", "Nul.txt", "AUX .mid", "com1.mid", "LPT9",
-        "PRN.tar.gz", std::string(201, 'a'),
+        "",
+        "a\"b.mid",
+        "a*b.mid",
+        "../up.mid",
+        "a/b.mid",
+        "c:clip.mid",
+        "a<b.mid",
+        "a>b.mid",
+        "what?.mid",
+        "back\\slash.mid",
+        "bar|.mid",
+        std::string("nul\0.mid", 8),
+        "line\nfeed.mid",
+        "tab\t.mid",
+        ".",
+        "..",
+        "...",
+        "clip.",
+        "clip.mid ",
+        "CON",
+        "con.mid",
+        "Nul.txt",
+        "AUX .mid",
+        "com1.mid",
+        "LPT9",
+        "PRN.tar.gz",
+        std::string(201, 'a'),
     };
     for (const std::string& name : forbidden) {
         EXPECT_TRUE(clipNameForbidden(name)) << name;

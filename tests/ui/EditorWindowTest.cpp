@@ -28,7 +28,8 @@ TEST(EditorWindow, Asks1100By820LogicalPixelsTimesTheDisplayScale)
         double scale;
         unsigned width, height;
     };
-    const Case cases[] = {{1.0, 1100, 820}, {1.5, 1650, 1230}, {2.0, 2200, 1640}, {1.25, 1375, 1025}, {1.2345, 1357, 1012}};
+    const Case cases[]
+        = {{1.0, 1100, 820}, {1.5, 1650, 1230}, {2.0, 2200, 1640}, {1.25, 1375, 1025}, {1.2345, 1357, 1012}};
     for (const Case& c : cases) {
         DISTRHO::nextScaleFactor = c.scale;
         EditorHarness editor;
@@ -84,11 +85,12 @@ TEST(EditorWindow, PassesEveryParameterChangeAndTheSampleRate)
     editor.ui->parameterChanged(2, 12.5f); // an output (playhead) too
     editor.ui->parameterChanged(700, 1.0f);
     editor.ui->sampleRateChanged(48000);
-    EXPECT_EQ(editor.takeScripts(), (std::vector<std::string>{
-                                        parameterCall(2, "12.500000"),
-                                        parameterCall(700, "1.000000"),
-                                        "typeof(sampleRateChanged) === 'function' && sampleRateChanged(48000.000000)",
-                                    }));
+    EXPECT_EQ(editor.takeScripts(),
+              (std::vector<std::string>{
+                  parameterCall(2, "12.500000"),
+                  parameterCall(700, "1.000000"),
+                  "typeof(sampleRateChanged) === 'function' && sampleRateChanged(48000.000000)",
+              }));
 }
 
 TEST(EditorWindow, ResendsCachedParametersOnTicks20To80AndNeverAgain)
@@ -96,13 +98,13 @@ TEST(EditorWindow, ResendsCachedParametersOnTicks20To80AndNeverAgain)
     EditorHarness editor; // has ticked once
     editor.ui->parameterChanged(9, 0.25f);
     editor.ui->parameterChanged(0, 0.5f);
-    editor.ui->parameterChanged(9, 0.75f);   // the cache keeps the last value
+    editor.ui->parameterChanged(9, 0.75f); // the cache keeps the last value
     editor.ui->parameterChanged(511, 2.0f);
-    editor.ui->parameterChanged(512, 3.0f);  // passed, not cached
+    editor.ui->parameterChanged(512, 3.0f); // passed, not cached
     editor.takeScripts();
 
-    const std::vector<std::string> pass = {parameterCall(0, "0.500000"), parameterCall(9, "0.750000"),
-                                           parameterCall(511, "2.000000")};
+    const std::vector<std::string> pass
+        = {parameterCall(0, "0.500000"), parameterCall(9, "0.750000"), parameterCall(511, "2.000000")};
     std::vector<int> passTicks;
     for (int tick = 2; tick <= 200; ++tick) {
         editor.tick();
@@ -128,7 +130,8 @@ TEST(EditorWindow, APageThatSaysHelloLateStillGetsEveryCachedValueBeforeItStarts
     editor.tick();
     const std::vector<std::string> scripts = editor.takeScripts();
     const std::vector<std::string> values = {parameterCall(3, "1.000000"), parameterCall(4, "7.000000")};
-    const auto start = std::find(scripts.begin(), scripts.end(), "typeof(stateChanged) === 'function' && stateChanged('windowStart','MQ==')");
+    const auto start = std::find(scripts.begin(), scripts.end(),
+                                 "typeof(stateChanged) === 'function' && stateChanged('windowStart','MQ==')");
     ASSERT_NE(start, scripts.end());
     const auto first = std::search(scripts.begin(), scripts.end(), values.begin(), values.end());
     EXPECT_TRUE(first != scripts.end() && first < start) << "the values reach the page before its start";

@@ -15,7 +15,7 @@ TEST(FrameworkMessages, BecomeFrameworkCallsOrLogLines)
     struct Case {
         std::string message;
         std::string call; // empty: no call
-        std::string log;  // empty: nothing logged
+        std::string log; // empty: nothing logged
     };
     const Case cases[] = {
         {"setparam 7 0.5", "setparam 7 0.5", ""},

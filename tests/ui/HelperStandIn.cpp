@@ -46,12 +46,12 @@ void writeWhole(const std::string& path, const std::string& text)
 
 std::string describeDescriptor(int fd)
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0)
         return "closed";
     if (S_ISSOCK(info.st_mode))
         return "socket";
-    struct stat null {};
+    struct stat null { };
     if (::stat("/dev/null", &null) == 0 && info.st_rdev == null.st_rdev && S_ISCHR(info.st_mode))
         return "null";
     return "other";
@@ -79,7 +79,7 @@ std::string report(int argc, char** argv)
     text += "\nkept: " + environmentValue("ROTANOVA_STAND_IN_KEPT");
     text += "\nignored signals:";
     for (int signal = 1; signal < 32; ++signal) {
-        struct sigaction action {};
+        struct sigaction action { };
         if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
             text += " " + std::to_string(signal);
     }
@@ -96,14 +96,13 @@ std::string report(int argc, char** argv)
 void readUntilEnd(int fd)
 {
     char buffer[65536];
-    while (::read(fd, buffer, sizeof buffer) > 0) {
-    }
+    while (::read(fd, buffer, sizeof buffer) > 0) { }
 }
 
 void flood()
 {
-    const std::string frame =
-        rotanova::helperframes::encodeFrame(rotanova::helperframes::kPageMessage, "plugin flood " + std::string(100, 'x'));
+    const std::string frame = rotanova::helperframes::encodeFrame(rotanova::helperframes::kPageMessage,
+                                                                  "plugin flood " + std::string(100, 'x'));
     std::string many;
     for (int i = 0; i < 100; ++i)
         many += frame;

@@ -13,12 +13,14 @@ TEST(PageBridgeScripts, DefinePostMessageThenTheFrameworkFunctionsInThatOrder)
     const auto& scripts = pageBridgeScripts();
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[0], "function postMessage(m){window.chrome.webview.postMessage(m);}");
-    EXPECT_EQ(scripts[1],
-              "editParameter = function(index, started){ postMessage('editparam ' + index + ' ' + (started ? '1' : '0')) };"
-              "setParameterValue = function(index, value){ postMessage('setparam ' + index + ' ' + value) };"
-              "setState = function(key, value){ postMessage('setstate ' + key + ' ' + value) };"
-              "requestStateFile = function(key){ postMessage('reqstatefile ' + key) };"
-              "sendNote = function(channel, note, velocity){ postMessage('sendnote ' + channel + ' ' + note + ' ' + velocity) };");
+    EXPECT_EQ(
+        scripts[1],
+        "editParameter = function(index, started){ postMessage('editparam ' + index + ' ' + (started ? '1' : '0')) };"
+        "setParameterValue = function(index, value){ postMessage('setparam ' + index + ' ' + value) };"
+        "setState = function(key, value){ postMessage('setstate ' + key + ' ' + value) };"
+        "requestStateFile = function(key){ postMessage('reqstatefile ' + key) };"
+        "sendNote = function(channel, note, velocity){ postMessage('sendnote ' + channel + ' ' + note + ' ' + "
+        "velocity) };");
 }
 
 TEST(ScriptStringEscaping, CoversEveryCharacterThatEndsOrBreaksASingleQuotedString)
@@ -33,10 +35,10 @@ TEST(ScriptStringEscaping, CoversEveryCharacterThatEndsOrBreaksASingleQuotedStri
         {"back\\slash", "back\\\\slash"},
         {"a\nb\rc\td", "a\\nb\\rc\\td"},
         {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
-        {"line\xe2\x80\xa8sep", "line\\u2028sep"},    // U+2028 LINE SEPARATOR
-        {"para\xe2\x80\xa9sep", "para\\u2029sep"},    // U+2029 PARAGRAPH SEPARATOR
+        {"line\xe2\x80\xa8sep", "line\\u2028sep"}, // U+2028 LINE SEPARATOR
+        {"para\xe2\x80\xa9sep", "para\\u2029sep"}, // U+2029 PARAGRAPH SEPARATOR
         {"caf\xc3\xa9 \xe2\x80\xa6", "caf\xc3\xa9 \xe2\x80\xa6"}, // other UTF-8 stays as it is
-        {"\xe2\x80", "\xe2\x80"},                      // a cut sequence at the end is not read past
+        {"\xe2\x80", "\xe2\x80"}, // a cut sequence at the end is not read past
         {"');alert(1);('", "\\');alert(1);(\\'"},
     };
     for (const Case& c : cases)
@@ -47,11 +49,15 @@ TEST(ScriptStringEscaping, CoversEveryCharacterThatEndsOrBreaksASingleQuotedStri
 TEST(PageCallFormats, MatchTheCallsThePageExpects)
 {
     EXPECT_EQ(parameterChangedCall(7, 0.5f), "typeof(parameterChanged) === 'function' && parameterChanged(7,0.500000)");
-    EXPECT_EQ(parameterChangedCall(2, -1.25f), "typeof(parameterChanged) === 'function' && parameterChanged(2,-1.250000)");
-    EXPECT_EQ(parameterChangedCall(600, 120.0f), "typeof(parameterChanged) === 'function' && parameterChanged(600,120.000000)");
-    EXPECT_EQ(stateChangedCall("windowStart", "MQ=="), "typeof(stateChanged) === 'function' && stateChanged('windowStart','MQ==')");
+    EXPECT_EQ(parameterChangedCall(2, -1.25f),
+              "typeof(parameterChanged) === 'function' && parameterChanged(2,-1.250000)");
+    EXPECT_EQ(parameterChangedCall(600, 120.0f),
+              "typeof(parameterChanged) === 'function' && parameterChanged(600,120.000000)");
+    EXPECT_EQ(stateChangedCall("windowStart", "MQ=="),
+              "typeof(stateChanged) === 'function' && stateChanged('windowStart','MQ==')");
     EXPECT_EQ(stateChangedCall("ui", "x'y"), "typeof(stateChanged) === 'function' && stateChanged('ui','x\\'y')");
-    EXPECT_EQ(sampleRateChangedCall(48000), "typeof(sampleRateChanged) === 'function' && sampleRateChanged(48000.000000)");
+    EXPECT_EQ(sampleRateChangedCall(48000),
+              "typeof(sampleRateChanged) === 'function' && sampleRateChanged(48000.000000)");
 }
 
 TEST(PageCallFormats, ValuesThatAreNotFiniteStayScriptNumbers)

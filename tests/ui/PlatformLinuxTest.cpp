@@ -10,8 +10,8 @@
 namespace rotanova {
 namespace {
 
-using testing::TemporaryFolder;
 using testing::fileExists;
+using testing::TemporaryFolder;
 using testing::writeFile;
 
 TEST(LinuxFolders, SettingsLiveUnderTheXdgConfigFolderElseDotConfig)
@@ -37,11 +37,12 @@ TEST(LinuxFolders, DocumentsComeFromTheEnvironmentThenUserDirsThenHome)
     const Case cases[] = {
         {nullptr, "/home/Documents"},
         {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "/home/Dokumente"},
-        {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", "/home/My \"Docs\""},
-        {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/Documents"},           // the home folder means none
+        {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n",
+         "/home/My \"Docs\""},
+        {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/Documents"}, // the home folder means none
         {"XDG_DOCUMENTS_DIR=\"relative\"\n", "/home/Documents"},
         {"XDG_DOCUMENTS_DIR=\"$HOME/unclosed\n", "/home/Documents"},
-        {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\n", "/home/Documents"},     // not $HOME followed by a slash
+        {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\n", "/home/Documents"}, // not $HOME followed by a slash
     };
     for (const Case& c : cases) {
         TemporaryFolder folder;
@@ -64,7 +65,7 @@ TEST(LinuxFolders, TemporaryFolderIsTmpdirElseTmp)
 
 mode_t permissionsOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 

@@ -18,10 +18,10 @@ namespace rotanova {
 namespace {
 
 using testing::EditorHarness;
-using testing::TemporaryFolder;
 using testing::fileExists;
 using testing::listFolder;
 using testing::readFile;
+using testing::TemporaryFolder;
 using testing::writeFile;
 
 std::string stateCall(const std::string& key, const std::string& value)
@@ -29,10 +29,7 @@ std::string stateCall(const std::string& key, const std::string& value)
     return "typeof(stateChanged) === 'function' && stateChanged('" + key + "','" + value + "')";
 }
 
-std::string event(const std::string& name, const std::string& text)
-{
-    return stateCall(name, base64Encode(text));
-}
+std::string event(const std::string& name, const std::string& text) { return stateCall(name, base64Encode(text)); }
 
 class PluginMessages : public ::testing::Test {
 protected:
@@ -64,11 +61,12 @@ TEST_F(PluginMessages, HelloSendsStorageThenTheHeldUiStateThenStart)
     EXPECT_TRUE(editor.takeScripts().empty()) << "nothing reaches a page that has not said hello";
     send("store rotanovaWindowScale|MS4y");
 
-    EXPECT_EQ(send("hello"), (std::vector<std::string>{
-                                 event("windowStorage", "rotanovaWindowScale\tMS4y\n"),
-                                 stateCall("ui", "eyJ2IjoyfQ=="),
-                                 event("windowStart", "1"),
-                             }));
+    EXPECT_EQ(send("hello"),
+              (std::vector<std::string>{
+                  event("windowStorage", "rotanovaWindowScale\tMS4y\n"),
+                  stateCall("ui", "eyJ2IjoyfQ=="),
+                  event("windowStart", "1"),
+              }));
 
     // From now on a new "ui" value goes to the page at once; other states never do.
     editor.ui->stateChanged("ui", "eyJ2IjozfQ==");
@@ -76,11 +74,12 @@ TEST_F(PluginMessages, HelloSendsStorageThenTheHeldUiStateThenStart)
     EXPECT_EQ(editor.takeScripts(), std::vector<std::string>{stateCall("ui", "eyJ2IjozfQ==")});
 
     // A page that reloads gets the whole start again.
-    EXPECT_EQ(send("hello"), (std::vector<std::string>{
-                                 event("windowStorage", "rotanovaWindowScale\tMS4y\n"),
-                                 stateCall("ui", "eyJ2IjozfQ=="),
-                                 event("windowStart", "1"),
-                             }));
+    EXPECT_EQ(send("hello"),
+              (std::vector<std::string>{
+                  event("windowStorage", "rotanovaWindowScale\tMS4y\n"),
+                  stateCall("ui", "eyJ2IjozfQ=="),
+                  event("windowStart", "1"),
+              }));
 }
 
 TEST_F(PluginMessages, AnEmptyUiStateIsHeldButNotDeliveredAtStart)
@@ -95,8 +94,7 @@ TEST_F(PluginMessages, StoreChangesOneEntryAndRefusesMalformedOnes)
     platform::userSettingsFolder();
     writeFile(storageFile(), "b\t2\na\t1\nstray\n");
     const char* ignored[] = {
-        "store nobar",      "store |MQ==",         "store a\tb|MQ==", "store k|two\nlines",
-        "store k|cr\r",     "storek|MQ==",         "store",
+        "store nobar", "store |MQ==", "store a\tb|MQ==", "store k|two\nlines", "store k|cr\r", "storek|MQ==", "store",
     };
     for (const char* message : ignored)
         EXPECT_TRUE(send(message).empty()) << message;
@@ -112,13 +110,14 @@ TEST_F(PluginMessages, StoreChangesOneEntryAndRefusesMalformedOnes)
 
 TEST_F(PluginMessages, TheFirstMatchingRowOfTheTableWins)
 {
-    send("store size|1");            // a store, although its key reads like a command
-    send("size store a|b");          // a (malformed) size request, not a store
-    send("open store x|y");          // an open, not a store
+    send("store size|1"); // a store, although its key reads like a command
+    send("size store a|b"); // a (malformed) size request, not a store
+    send("open store x|y"); // an open, not a store
     EXPECT_EQ(readFile(storageFile()), "size\t1\n");
     EXPECT_TRUE(DISTRHO::frameworkCalls().empty());
 
-    const char* unknown[] = {"hello ", "Hello", "size", "store", "open", "hellothere", "savefiles a.mid|", "dragfiles a.mid|", "nothing"};
+    const char* unknown[]
+        = {"hello ", "Hello", "size", "store", "open", "hellothere", "savefiles a.mid|", "dragfiles a.mid|", "nothing"};
     for (const char* message : unknown)
         EXPECT_TRUE(send(message).empty()) << message;
     EXPECT_EQ(listFolder(folder.path() + "/documents"), "");
@@ -172,11 +171,12 @@ TEST_F(PluginMessages, ASizeRequestAndHelloBetweenTwoTicksAreHandledOnOneTickInO
     editor.post("plugin size 1100 820 1000 700");
     editor.post("plugin hello");
     editor.tick();
-    EXPECT_EQ(editor.view()->history, (std::vector<std::string>{
-                                          "resize 1000 700",
-                                          event("windowStorage", ""),
-                                          event("windowStart", "1"),
-                                      }));
+    EXPECT_EQ(editor.view()->history,
+              (std::vector<std::string>{
+                  "resize 1000 700",
+                  event("windowStorage", ""),
+                  event("windowStart", "1"),
+              }));
 }
 
 TEST_F(PluginMessages, SaveFileAnswersWithThePathOrWhyNot)
@@ -190,15 +190,17 @@ TEST_F(PluginMessages, SaveFileAnswersWithThePathOrWhyNot)
     EXPECT_EQ(readFile(clips + "/clip 2.mid"), "") << "an empty payload is an empty file";
 
     // Names the page may not use, and messages without a payload, get no answer at all.
-    const char* silent[] = {"savefile c:clip.mid|AAAA", "savefile ../clip.mid|AAAA", "savefile |AAAA",
-                            "savefile clip.mid", "savefile", "savefile a\"b.mid|AAAA"};
+    const char* silent[]
+        = {"savefile c:clip.mid|AAAA", "savefile ../clip.mid|AAAA", "savefile |AAAA", "savefile clip.mid", "savefile",
+           "savefile a\"b.mid|AAAA"};
     for (const char* message : silent)
         EXPECT_TRUE(send(message).empty()) << message;
     EXPECT_EQ(listFolder(clips), "clip 2.mid|clip.mid");
 
     writeFile(folder.path() + "/not-a-folder", "");
     folder.setEnvironment("XDG_DOCUMENTS_DIR", folder.path() + "/not-a-folder");
-    EXPECT_EQ(send("savefile clip.mid|AAAA"), std::vector<std::string>{event("windowSaved", "!Could not save clip.mid")});
+    EXPECT_EQ(send("savefile clip.mid|AAAA"),
+              std::vector<std::string>{event("windowSaved", "!Could not save clip.mid")});
 }
 
 TEST_F(PluginMessages, DragFileWritesIntoTheDragFolderAndAsksTheViewToDrag)
@@ -223,8 +225,9 @@ TEST_F(PluginMessages, OpenStartsTheBrowserOnlyForTheMakersSite)
     const std::string opened = folder.path() + "/opened";
     ::mkdir(bin.c_str(), 0755);
     ::mkdir(opened.c_str(), 0755);
-    writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + opened + "/.$$\" && mv \"" + opened + "/.$$\" \""
-                                     + opened + "/$$\"\n");
+    writeFile(bin + "/xdg-open",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + opened + "/.$$\" && mv \"" + opened + "/.$$\" \"" + opened
+                  + "/$$\"\n");
     ::chmod((bin + "/xdg-open").c_str(), 0755);
     const char* path = std::getenv("PATH");
     folder.setEnvironment("PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
@@ -250,8 +253,9 @@ TEST_F(PluginMessages, OpenStartsTheBrowserOnlyForTheMakersSite)
     for (const std::string& file : files)
         addresses.push_back(readFile(opened + "/" + file));
     std::sort(addresses.begin(), addresses.end());
-    EXPECT_EQ(addresses, (std::vector<std::string>{ROTANOVA_MAKER_SITE "plugins/rotanova?from=editor\n",
-                                                   ROTANOVA_MAKER_SITE "plugins/rotanova?second\n"}));
+    EXPECT_EQ(addresses,
+              (std::vector<std::string>{ROTANOVA_MAKER_SITE "plugins/rotanova?from=editor\n",
+                                        ROTANOVA_MAKER_SITE "plugins/rotanova?second\n"}));
     EXPECT_FALSE(fileExists(folder.path() + "/owned"));
 }
 
@@ -299,11 +303,13 @@ TEST(TwoEditors, EachHandlesOnlyItsOwnPluginMessages)
     second.view()->poll();
 
     first.tick();
-    EXPECT_EQ(first.takeScripts(), (std::vector<std::string>{event("windowSaved", folder.clipsFolder() + "/one.mid"),
-                                                              event("windowSaved", folder.clipsFolder() + "/two.mid")}));
+    EXPECT_EQ(first.takeScripts(),
+              (std::vector<std::string>{event("windowSaved", folder.clipsFolder() + "/one.mid"),
+                                        event("windowSaved", folder.clipsFolder() + "/two.mid")}));
     EXPECT_TRUE(second.takeScripts().empty());
     second.tick();
-    EXPECT_EQ(second.takeScripts(), std::vector<std::string>{event("windowSaved", folder.clipsFolder() + "/three.mid")});
+    EXPECT_EQ(second.takeScripts(),
+              std::vector<std::string>{event("windowSaved", folder.clipsFolder() + "/three.mid")});
 }
 
 TEST(ClosedEditors, LeaveNoMessagesBehind)

@@ -17,7 +17,9 @@ std::vector<TestWebView*>& liveViews()
 bool TestWebView::failCreation = false;
 
 TestWebView::TestWebView(const WebViewOptions& createdWith)
-    : options(createdWith), width(createdWith.width), height(createdWith.height)
+    : options(createdWith)
+    , width(createdWith.width)
+    , height(createdWith.height)
 {
     liveViews().push_back(this);
 }

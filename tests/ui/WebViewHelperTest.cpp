@@ -70,7 +70,8 @@ protected:
         // A private X server; it writes its display number to the pipe when ready.
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
-        server_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        server_ = spawn(
+            {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         ::close(ready[1]);
         ASSERT_GT(server_, 0) << "Xvfb (Debian xvfb) is needed";
         char number[32] = {};
@@ -97,7 +98,8 @@ protected:
         XMapWindow(display_, parent_);
         XSync(display_, False);
         const char* base = std::getenv("TMPDIR");
-        std::string folder = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/rotanova-helper-test-XXXXXX";
+        std::string folder
+            = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/rotanova-helper-test-XXXXXX";
         ASSERT_NE(::mkdtemp(&folder[0]), nullptr);
         folder_ = folder;
         trace_ = folder_ + "/trace.txt";
@@ -210,15 +212,14 @@ pid_t WebViewHelper::server_ = -1;
 // Posts a number and an object (not messages), tries the message handler without the
 // bridge (only the bridge's own script world can reach it), then greets; answers every
 // stateChanged.
-const char kPage[] =
-    "<script>"
-    "window.chrome.webview.postMessage(42);"
-    "window.chrome.webview.postMessage({a: 1});"
-    "try { window.webkit.messageHandlers.rotanova.postMessage('around the bridge'); } catch (e) {}"
-    "function stateChanged(key, value) { postMessage('got ' + key + ' ' + value); }"
-    "setParameterValue(7, 0.5);"
-    "postMessage('plugin hello');"
-    "</script>";
+const char kPage[] = "<script>"
+                     "window.chrome.webview.postMessage(42);"
+                     "window.chrome.webview.postMessage({a: 1});"
+                     "try { window.webkit.messageHandlers.rotanova.postMessage('around the bridge'); } catch (e) {}"
+                     "function stateChanged(key, value) { postMessage('got ' + key + ' ' + value); }"
+                     "setParameterValue(7, 0.5);"
+                     "postMessage('plugin hello');"
+                     "</script>";
 
 TEST_F(WebViewHelper, CarriesOnlyTextMessagesOutAndRunsScriptsInThePage)
 {
@@ -280,24 +281,34 @@ std::string navigationPage(const std::string& site)
 {
     const std::string place = "style='position:absolute;left:0;width:200px;height:50px;display:block;top:";
     return "<html><body style='margin:0'>"
-           "<a id='link' " + place + "0px' href='" + site + "link'>link</a>"
-           "<a id='blank' " + place + "60px' href='" + site + "blank' target='_blank'>new window</a>"
-           "<button id='open' " + place + "120px' onclick=\"window.open('" + site + "opened')\">open</button>"
-           "<a id='download' " + place + "180px' href='" + site + "clip.mid' download>download</a>"
-           "<form id='form' action='" + site + "form'><input name='q' value='1'></form>"
-           "<script>"
-           "function stillHere(tag) { postMessage('here ' + tag); }"
-           "postMessage('plugin hello');"
-           "</script></body></html>";
+           "<a id='link' "
+        + place + "0px' href='" + site
+        + "link'>link</a>"
+          "<a id='blank' "
+        + place + "60px' href='" + site
+        + "blank' target='_blank'>new window</a>"
+          "<button id='open' "
+        + place + "120px' onclick=\"window.open('" + site
+        + "opened')\">open</button>"
+          "<a id='download' "
+        + place + "180px' href='" + site
+        + "clip.mid' download>download</a>"
+          "<form id='form' action='"
+        + site
+        + "form'><input name='q' value='1'></form>"
+          "<script>"
+          "function stillHere(tag) { postMessage('here ' + tag); }"
+          "postMessage('plugin hello');"
+          "</script></body></html>";
 }
 
 // Any page of the local site tries to talk to the plug-in in every way a page can.
-const char kForeignPage[] =
-    "<html><body><script>"
-    "try { postMessage('plugin foreign ' + location.pathname); } catch (e) {}"
-    "try { window.chrome.webview.postMessage('plugin foreign ' + location.pathname); } catch (e) {}"
-    "try { window.webkit.messageHandlers.rotanova.postMessage('plugin foreign ' + location.pathname); } catch (e) {}"
-    "</script></body></html>";
+const char kForeignPage[]
+    = "<html><body><script>"
+      "try { postMessage('plugin foreign ' + location.pathname); } catch (e) {}"
+      "try { window.chrome.webview.postMessage('plugin foreign ' + location.pathname); } catch (e) {}"
+      "try { window.webkit.messageHandlers.rotanova.postMessage('plugin foreign ' + location.pathname); } catch (e) {}"
+      "</script></body></html>";
 
 TEST_F(WebViewHelper, StaysOnItsPageWhateverThePageOrTheUserTriesToOpen)
 {
@@ -309,7 +320,7 @@ TEST_F(WebViewHelper, StaysOnItsPageWhateverThePageOrTheUserTriesToOpen)
 
     struct Case {
         const char* name;
-        const char* click;  // xdotool position of what the user clicks, or null
+        const char* click; // xdotool position of what the user clicks, or null
         std::string script; // what the page runs, when the user clicks nothing
         std::string refusal;
     };

@@ -12,10 +12,10 @@
 namespace rotanova {
 namespace {
 
-using testing::TemporaryFolder;
 using testing::fileExists;
 using testing::listFolder;
 using testing::readFile;
+using testing::TemporaryFolder;
 using testing::writeFile;
 
 TEST(WindowStorageFormat, ReadsWhatHandWrittenFilesHold)
@@ -27,10 +27,10 @@ TEST(WindowStorageFormat, ReadsWhatHandWrittenFilesHold)
     const Case cases[] = {
         {"", {}},
         {"a\t1\nb\t2\n", {{"a", "1"}, {"b", "2"}}},
-        {"a\t1", {{"a", "1"}}},                          // last line without its line feed
+        {"a\t1", {{"a", "1"}}}, // last line without its line feed
         {"a\t1\r\nb\t2\r\n", {{"a", "1\r"}, {"b", "2\r"}}}, // Windows line ends keep their CR
-        {"no tab here\nb\t2\n", {{"b", "2"}}},            // a line without a tab is skipped
-        {"a\t1\na\t3\n", {{"a", "3"}}},                   // the last line of a key wins
+        {"no tab here\nb\t2\n", {{"b", "2"}}}, // a line without a tab is skipped
+        {"a\t1\na\t3\n", {{"a", "3"}}}, // the last line of a key wins
         {"\tempty key\n", {{"", "empty key"}}},
         {"k\tv\twith tab\n", {{"k", "v\twith tab"}}},
         {"\n\n\na\t1\n", {{"a", "1"}}},
@@ -96,7 +96,7 @@ TEST_F(WindowStorageFile, RefusesEntriesThatWouldNotReadBackAsTheyWere)
 {
     writeFile(file(), "a\t1\n");
     const std::pair<std::string, std::string> refused[] = {
-        {"", "MQ=="},            // empty key
+        {"", "MQ=="}, // empty key
         {"with\ttab", "MQ=="},
         {"with\nfeed", "MQ=="},
         {"k", "forged\nrotanovaWindowScale\tOS45"}, // would forge a second entry
@@ -175,7 +175,7 @@ TEST_F(WindowStorageFile, ALinkedFileKeepsItsLinkAndALinkToNothingIsRefused)
         ::unlink(file().c_str());
         ASSERT_EQ(::symlink(link.c_str(), file().c_str()), 0);
         EXPECT_TRUE(store("b", "2"));
-        struct stat entry {};
+        struct stat entry { };
         ASSERT_EQ(::lstat(file().c_str(), &entry), 0);
         EXPECT_TRUE(S_ISLNK(entry.st_mode)) << "the link was replaced by a file";
         EXPECT_EQ(readFile(target), "a\t1\nb\t2\n");

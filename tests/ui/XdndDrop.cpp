@@ -11,10 +11,7 @@ namespace {
 
 constexpr long kXdndVersion = 5;
 
-Atom atom(Display* display, const char* name)
-{
-    return XInternAtom(display, name, False);
-}
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
 bool isXdndAware(Display* display, Window window)
 {
@@ -75,9 +72,9 @@ DropOutcome dropUris(Display* display, Window target, int x, int y, const std::s
     const auto window = static_cast<long>(source);
     sendClientMessage(display, target, atom(display, "XdndEnter"),
                       {window, kXdndVersion << 24, static_cast<long>(uriType), 0, 0});
-    sendClientMessage(display, target, atom(display, "XdndPosition"),
-                      {window, 0, (static_cast<long>(x) << 16) | y, CurrentTime,
-                       static_cast<long>(atom(display, "XdndActionCopy"))});
+    sendClientMessage(
+        display, target, atom(display, "XdndPosition"),
+        {window, 0, (static_cast<long>(x) << 16) | y, CurrentTime, static_cast<long>(atom(display, "XdndActionCopy"))});
 
     bool dropped = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
@@ -114,7 +111,8 @@ DropOutcome dropUris(Display* display, Window target, int x, int y, const std::s
             reply.xselection.property = 0;
             if (request.target == uriType && request.property != 0) {
                 XChangeProperty(display, request.requestor, request.property, uriType, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(uriList.data()), static_cast<int>(uriList.size()));
+                                reinterpret_cast<const unsigned char*>(uriList.data()),
+                                static_cast<int>(uriList.size()));
                 reply.xselection.property = request.property;
             }
             XSendEvent(display, request.requestor, False, NoEventMask, &reply);

@@ -13,10 +13,10 @@ namespace rotanova {
 namespace testing {
 
 struct DropOutcome {
-    bool answered = false;      // the target sent a status for the pointer's position
-    bool accepted = false;      // ... saying it would take the drop
+    bool answered = false; // the target sent a status for the pointer's position
+    bool accepted = false; // ... saying it would take the drop
     bool dataRequested = false; // the target asked for the dropped URIs
-    bool finished = false;      // the target said it is done with the drop
+    bool finished = false; // the target said it is done with the drop
 };
 
 // The first window below `top` (itself included) that says it takes part in XDND, or 0.

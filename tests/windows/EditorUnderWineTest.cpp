@@ -45,10 +45,7 @@ namespace {
 constexpr char kLogLine[] = "Rotanova: the web view could not be created";
 constexpr char kStartCall[] = "stateChanged('windowStart','MQ==')";
 
-std::wstring wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+std::wstring wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 int occurrences(const std::string& text, const std::string& what)
 {
@@ -165,7 +162,8 @@ protected:
     {
         openEditor();
         ASSERT_TRUE(host->pumpUntil([&] { return standIn->called("Navigate "); }))
-            << "the page was not opened; calls:\n" << standIn->calls();
+            << "the page was not opened; calls:\n"
+            << standIn->calls();
     }
 
     // The page says hello; returns once the editor has answered it. Messages the page
@@ -175,7 +173,8 @@ protected:
         const int starts = occurrences(standIn->calls(), kStartCall);
         ASSERT_EQ(standIn->post(L"plugin hello"), S_OK);
         ASSERT_TRUE(host->pumpUntil([&] { return occurrences(standIn->calls(), kStartCall) > starts; }))
-            << "the editor did not answer hello; calls:\n" << standIn->calls();
+            << "the editor did not answer hello; calls:\n"
+            << standIn->calls();
     }
 
     void post(const std::string& text) { ASSERT_EQ(standIn->post(wide(text)), S_OK) << text; }
@@ -188,23 +187,24 @@ TEST_F(EditorWithStandIn, CreatesTheViewInTheEditorWindowWithTheBridgeScriptsThe
 {
     openPage();
     const std::string calls = standIn->calls();
-    EXPECT_TRUE(inOrder(calls, {
-                                   "CreateCoreWebView2EnvironmentWithOptions browserFolder=(null) userDataFolder=",
-                                   "\\Halvorn Sound\\Rotanova\n",
-                                   "options arguments='' language='' target='86.0.616.0' singleSignOn=0",
-                                   // The editor's own window, which the framework names.
-                                   "CreateCoreWebView2Controller window of class Halvorn Sound-Rotanova\n",
-                                   "get_CoreWebView2",
-                                   "put_Bounds 0 0 1100 820",
-                                   "put_ZoomFactor 1.000",
-                                   "put_IsVisible 1",
-                                   "add_WebMessageReceived",
-                                   "AddScriptToExecuteOnDocumentCreated function postMessage(m){window.chrome."
-                                   "webview.postMessage(m);}\n",
-                                   "AddScriptToExecuteOnDocumentCreated editParameter = function(index, started)",
-                                   "AddScriptToExecuteOnDocumentCreated window.rotanovaPlatform = 'windows';",
-                                   "Navigate data:text/html;charset=utf-8;base64,",
-                               }));
+    EXPECT_TRUE(inOrder(calls,
+                        {
+                            "CreateCoreWebView2EnvironmentWithOptions browserFolder=(null) userDataFolder=",
+                            "\\Halvorn Sound\\Rotanova\n",
+                            "options arguments='' language='' target='86.0.616.0' singleSignOn=0",
+                            // The editor's own window, which the framework names.
+                            "CreateCoreWebView2Controller window of class Halvorn Sound-Rotanova\n",
+                            "get_CoreWebView2",
+                            "put_Bounds 0 0 1100 820",
+                            "put_ZoomFactor 1.000",
+                            "put_IsVisible 1",
+                            "add_WebMessageReceived",
+                            "AddScriptToExecuteOnDocumentCreated function postMessage(m){window.chrome."
+                            "webview.postMessage(m);}\n",
+                            "AddScriptToExecuteOnDocumentCreated editParameter = function(index, started)",
+                            "AddScriptToExecuteOnDocumentCreated window.rotanovaPlatform = 'windows';",
+                            "Navigate data:text/html;charset=utf-8;base64,",
+                        }));
     EXPECT_EQ(occurrences(calls, "AddScriptToExecuteOnDocumentCreated "), 3);
     EXPECT_EQ(calls.find("UNEXPECTED"), std::string::npos) << "a slot the editor never calls was called:\n" << calls;
     EXPECT_EQ(calls.find("ExecuteScript (with handler)"), std::string::npos);
@@ -222,16 +222,17 @@ TEST_F(EditorWithStandIn, StartExchangeGivesThePageStorageSettingsStartAndParame
     ASSERT_TRUE(host->plugin().loadState(makeDpfStateBlob({{"ui", "eyJ2IjoxfQ=="}})));
     openPage();
     hello();
-    EXPECT_TRUE(inOrder(standIn->calls(), {"ExecuteScript typeof(stateChanged) === 'function' && "
-                                           "stateChanged('windowStorage','",
-                                           "ExecuteScript typeof(stateChanged) === 'function' && "
-                                           "stateChanged('ui','eyJ2IjoxfQ==')",
-                                           std::string("ExecuteScript typeof(stateChanged) === 'function' && ")
-                                               + kStartCall}));
+    EXPECT_TRUE(inOrder(standIn->calls(),
+                        {"ExecuteScript typeof(stateChanged) === 'function' && "
+                         "stateChanged('windowStorage','",
+                         "ExecuteScript typeof(stateChanged) === 'function' && "
+                         "stateChanged('ui','eyJ2IjoxfQ==')",
+                         std::string("ExecuteScript typeof(stateChanged) === 'function' && ") + kStartCall}));
 
     // The host's parameter values follow (the resend passes of the first idle ticks).
     EXPECT_TRUE(host->pumpUntil([&] { return standIn->called("parameterChanged(0,"); }))
-        << "the page got no parameter values:\n" << standIn->calls();
+        << "the page got no parameter values:\n"
+        << standIn->calls();
 
     // Automation the host plays reaches the page: Ring 1 Hits = 9.
     // The component is its own edit controller: it passes a value on to the editor once its
@@ -341,8 +342,7 @@ TEST_F(EditorWithStandIn, EveryFailedStepLeavesAnEmptyEditorOneLogLineAndThePlug
 
         StderrCapture log;
         openEditor();
-        ASSERT_TRUE(host->pumpUntil([&] { return log.logLines() > 0; })) << "no log line; calls:\n"
-                                                                        << standIn->calls();
+        ASSERT_TRUE(host->pumpUntil([&] { return log.logLines() > 0; })) << "no log line; calls:\n" << standIn->calls();
         for (int turn = 0; turn < 20; ++turn)
             host->pumpOnce();
         EXPECT_EQ(log.logLines(), 1) << log.text();
@@ -472,8 +472,9 @@ TEST_P(EditorScale, DISABLED_APageSizeRequestAfterAHostResizeMovesTheBoundsAndKe
     post("plugin size 900 700 1000 750");
     EXPECT_TRUE(host->pumpUntil([&] { return standIn->called(bounds(1000 * s, 750 * s)); })) << standIn->calls();
     const std::string calls = standIn->calls();
-    EXPECT_EQ(calls.rfind("put_ZoomFactor " + std::to_string(s) + ".000"),
-              calls.rfind("put_ZoomFactor ")) << "the zoom changed with the size:\n" << calls;
+    EXPECT_EQ(calls.rfind("put_ZoomFactor " + std::to_string(s) + ".000"), calls.rfind("put_ZoomFactor "))
+        << "the zoom changed with the size:\n"
+        << calls;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, EditorScale, ::testing::Values(ScaleCase{"1", 1}, ScaleCase{"2", 2}),
@@ -574,7 +575,8 @@ public:
     bool created() const { return created_; }
 
 private:
-    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+    static constexpr const wchar_t* kKey
+        = L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
     static void setText(HKEY key, const wchar_t* name, const std::wstring& value)
     {
         RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -597,17 +599,19 @@ TEST_F(EditorWithoutLoader, RegisteredRuntimeIsFoundThroughItsUpdaterKey)
         runtime = GetModuleHandleW(L"EmbeddedBrowserWebView.dll");
         return runtime != nullptr;
     })) << log.text();
-    const auto calls = reinterpret_cast<StandInCallLog>(reinterpret_cast<void*>(GetProcAddress(runtime, "standinCallLog")));
+    const auto calls
+        = reinterpret_cast<StandInCallLog>(reinterpret_cast<void*>(GetProcAddress(runtime, "standinCallLog")));
     ASSERT_NE(calls, nullptr);
     auto callText = [&] {
         std::string text(static_cast<std::size_t>(calls(nullptr, 0)) + 1, '\0');
         text.resize(static_cast<std::size_t>(calls(&text[0], static_cast<int>(text.size()))));
         return text;
     };
-    ASSERT_TRUE(host->pumpUntil([&] { return callText().find("Navigate ") != std::string::npos; })) << callText()
-                                                                                                   << log.text();
-    EXPECT_TRUE(inOrder(callText(), {"CreateWebViewEnvironmentWithOptionsInternal flag=1 kind=0 userDataFolder=",
-                                     "\\Halvorn Sound\\Rotanova\n", "target='86.0.616.0'", "Navigate "}));
+    ASSERT_TRUE(host->pumpUntil([&] { return callText().find("Navigate ") != std::string::npos; }))
+        << callText() << log.text();
+    EXPECT_TRUE(inOrder(callText(),
+                        {"CreateWebViewEnvironmentWithOptionsInternal flag=1 kind=0 userDataFolder=",
+                         "\\Halvorn Sound\\Rotanova\n", "target='86.0.616.0'", "Navigate "}));
     EXPECT_EQ(log.logLines(), 0) << log.text();
     host->close();
     host->pumpOnce();

@@ -13,10 +13,7 @@ namespace {
 
 const std::wstring kPath = L"C:\\users\\me\\Temp\\Rotanova Drag\\B\u00E4r \xD83E\xDD41.mid";
 
-FORMATETC fileListFormat()
-{
-    return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-}
+FORMATETC fileListFormat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
 
 // Holds the object for one test and drops the test's reference at the end.
 struct Held {
@@ -37,7 +34,7 @@ TEST(FileData, FileListBlockIsHeaderWidePathAndDoubleTerminator)
 {
     Held held;
     FORMATETC format = fileListFormat();
-    STGMEDIUM medium {};
+    STGMEDIUM medium{};
 
     ASSERT_EQ(held.data->GetData(&format, &medium), S_OK);
 
@@ -47,11 +44,11 @@ TEST(FileData, FileListBlockIsHeaderWidePathAndDoubleTerminator)
     ASSERT_EQ(GlobalSize(medium.hGlobal), 20 + 2 * n + 4);
     const auto* bytes = static_cast<const unsigned char*>(GlobalLock(medium.hGlobal));
     ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(word(bytes, 0), 20u);  // offset of the list
-    EXPECT_EQ(word(bytes, 4), 0u);   // drop point x
-    EXPECT_EQ(word(bytes, 8), 0u);   // drop point y
-    EXPECT_EQ(word(bytes, 12), 0u);  // not in the non-client area
-    EXPECT_EQ(word(bytes, 16), 1u);  // wide names
+    EXPECT_EQ(word(bytes, 0), 20u); // offset of the list
+    EXPECT_EQ(word(bytes, 4), 0u); // drop point x
+    EXPECT_EQ(word(bytes, 8), 0u); // drop point y
+    EXPECT_EQ(word(bytes, 12), 0u); // not in the non-client area
+    EXPECT_EQ(word(bytes, 16), 1u); // wide names
     EXPECT_EQ(std::memcmp(bytes + 20, kPath.data(), 2 * n), 0);
     EXPECT_EQ(word(bytes, 20 + 2 * n), 0u);
     GlobalUnlock(medium.hGlobal);
@@ -67,14 +64,16 @@ TEST(FileData, FileListBlockIsHeaderWidePathAndDoubleTerminator)
 
 TEST(FileData, OffersOnlyAFileListInGlobalMemoryForDisplay)
 {
-    DVTARGETDEVICE device {};
+    DVTARGETDEVICE device{};
     const struct {
         const char* what;
         FORMATETC format;
         HRESULT answer;
     } cases[] = {
         {"file list", {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, S_OK},
-        {"global memory among other media", {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ISTREAM}, S_OK},
+        {"global memory among other media",
+         {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ISTREAM},
+         S_OK},
         {"index and device are not looked at", {CF_HDROP, &device, DVASPECT_CONTENT, 7, TYMED_HGLOBAL}, S_OK},
         {"stream only", {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM}, DV_E_FORMATETC},
         {"text", {CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, DV_E_FORMATETC},
@@ -84,7 +83,7 @@ TEST(FileData, OffersOnlyAFileListInGlobalMemoryForDisplay)
     for (const auto& c : cases) {
         FORMATETC format = c.format;
         EXPECT_EQ(held.data->QueryGetData(&format), c.answer) << c.what;
-        STGMEDIUM medium {};
+        STGMEDIUM medium{};
         EXPECT_EQ(held.data->GetData(&format, &medium), c.answer) << c.what;
         if (c.answer == S_OK)
             ReleaseStgMedium(&medium);
@@ -98,7 +97,7 @@ TEST(FileData, EnumeratesTheOneFormatForGettingOnly)
     ASSERT_EQ(held.data->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
     ASSERT_NE(formats, nullptr);
 
-    FORMATETC found[2] {};
+    FORMATETC found[2]{};
     ULONG count = 0;
     EXPECT_EQ(formats->Next(2, found, &count), S_FALSE);
     ASSERT_EQ(count, 1u);
@@ -118,9 +117,9 @@ TEST(FileData, AnswersTheOperationsItDoesNotSupport)
     Held held;
     FORMATETC format = fileListFormat();
     FORMATETC canonical = fileListFormat();
-    DVTARGETDEVICE device {};
+    DVTARGETDEVICE device{};
     canonical.ptd = &device;
-    STGMEDIUM medium {};
+    STGMEDIUM medium{};
     DWORD connection = 0;
     IEnumSTATDATA* advises = nullptr;
 
@@ -151,7 +150,7 @@ TEST(FileData, HandsOutItselfOnlyAsDataObjectOrUnknown)
         EXPECT_EQ(held.data->QueryInterface(c.iid, &object), c.offered ? S_OK : E_NOINTERFACE) << c.what;
         if (c.offered) {
             EXPECT_EQ(object, static_cast<IDataObject*>(held.data)) << c.what;
-            EXPECT_EQ(held.data->Release(), 1u) << c.what;  // the reference QueryInterface added
+            EXPECT_EQ(held.data->Release(), 1u) << c.what; // the reference QueryInterface added
         } else {
             EXPECT_EQ(object, nullptr) << c.what;
         }

@@ -69,8 +69,7 @@ public:
     bool called(const std::string& text) { return calls().find(text) != std::string::npos; }
 
 private:
-    template <typename Function>
-    Function find(const char* name)
+    template <typename Function> Function find(const char* name)
     {
         return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
     }

@@ -51,7 +51,7 @@ public:
     {
         ++drops;
         FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-        STGMEDIUM medium {};
+        STGMEDIUM medium{};
         if (data->GetData(&format, &medium) == S_OK) {
             wchar_t name[MAX_PATH] = {};
             DragQueryFileW(static_cast<HDROP>(medium.hGlobal), 0, name, MAX_PATH);
@@ -65,7 +65,7 @@ public:
 
 inline INPUT mouseButton(DWORD flags)
 {
-    INPUT input {};
+    INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flags;
     return input;
@@ -73,7 +73,7 @@ inline INPUT mouseButton(DWORD flags)
 
 inline INPUT keyPress(WORD key)
 {
-    INPUT input {};
+    INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = key;
     return input;
@@ -97,7 +97,7 @@ public:
     TrackWindow()
     {
         OleInitialize(nullptr);
-        WNDCLASSW windowClass {};
+        WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = procedure;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"RotanovaTestTrack";

@@ -75,8 +75,8 @@ TEST(Vst3UnderWine, PlaysAsTheLinuxRenderPlays)
         std::vector<MidiEventLine> expected;
         ASSERT_TRUE(readEventLinesFromFile(references + "/" + c.name + ".events", expected, error)) << error;
         ASSERT_FALSE(expected.empty()) << "the Linux render played nothing";
-        const std::string difference = compareEvents("Windows VST3 against the Linux render, " + c.name, expected,
-                                                     playback.events());
+        const std::string difference
+            = compareEvents("Windows VST3 against the Linux render, " + c.name, expected, playback.events());
         EXPECT_TRUE(difference.empty()) << difference;
     }
 }

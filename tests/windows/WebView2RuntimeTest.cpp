@@ -21,7 +21,9 @@ constexpr wchar_t kClientKey[] = L"Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2
 class Registration {
 public:
     Registration(HKEY root, const std::wstring& prefix, REGSAM view, const wchar_t* version, const wchar_t* location)
-        : root_(root), key_(prefix + kClientKey), view_(view)
+        : root_(root)
+        , key_(prefix + kClientKey)
+        , view_(view)
     {
         HKEY key = nullptr;
         if (RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view_, nullptr, &key, nullptr)
@@ -62,10 +64,7 @@ std::wstring environmentValue(const wchar_t* name)
     return std::wstring(value, length < MAX_PATH ? length : 0);
 }
 
-std::string narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
+std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 TEST(WebView2Runtime, PerUserRegistrationGivesItsVersionAndFolder)
 {

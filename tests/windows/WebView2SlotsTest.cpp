@@ -16,8 +16,7 @@ namespace {
 
 // The vtable slot of a virtual member function: under the Itanium C++ ABI (mingw-w64's
 // g++), a pointer to a virtual member holds 1 + the slot's byte offset.
-template <typename Method>
-long slotOf(Method method)
+template <typename Method> long slotOf(Method method)
 {
     static_assert(sizeof(Method) == 2 * sizeof(std::ptrdiff_t), "a pointer to member of the Itanium ABI");
     std::ptrdiff_t words[2];

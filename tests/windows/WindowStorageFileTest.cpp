@@ -16,7 +16,7 @@ namespace {
 class WindowStorageFile : public ::testing::Test {
 protected:
     ScratchFolder appData;
-    EnvironmentOverride environment {L"APPDATA", appData.path.c_str()};
+    EnvironmentOverride environment{L"APPDATA", appData.path.c_str()};
     std::wstring folder = appData.path + L"\\Halvorn Sound\\Rotanova";
     std::wstring file = folder + L"\\window-storage.txt";
 };
@@ -38,7 +38,7 @@ TEST_F(WindowStorageFile, StoresLandInTheFileInKeyOrder)
 
     ASSERT_TRUE(storeWindowEntry(platform::userSettingsFolder(), "b", ""));
     EXPECT_EQ(fileBytes(file), "rotanovaWindowScale\tMS4y\n");
-    EXPECT_EQ(folderEntries(folder), std::vector<std::wstring> {L"window-storage.txt"});
+    EXPECT_EQ(folderEntries(folder), std::vector<std::wstring>{L"window-storage.txt"});
 }
 
 TEST_F(WindowStorageFile, HandWrittenWindowsLineEndsKeepTheirCarriageReturn)

@@ -33,8 +33,8 @@ WindowsEditorHost::WindowsEditorHost(std::string& error)
         return;
     plugin_->activate(48000.0, 512);
     registerHostWindowClass();
-    window_ = CreateWindowExW(0, kHostWindowClass, L"Rotanova test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                              1400, 1000, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    window_ = CreateWindowExW(0, kHostWindowClass, L"Rotanova test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1400,
+                              1000, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window_ == nullptr)
         error = "the host's window could not be made (no display? run under Xvfb)";
 }

@@ -40,7 +40,8 @@ TEST(WindowsFolders, TemporaryFolderIsTheSystemsWithoutTrailingSeparator)
     const std::string folder = platform::temporaryFolder();
 
     EXPECT_EQ(platform::wideFromUtf8(folder), expected);
-    EXPECT_EQ(platform::joinPath(folder, "Rotanova Drag"), platform::utf8FromWide(std::wstring(system) + L"Rotanova Drag"));
+    EXPECT_EQ(platform::joinPath(folder, "Rotanova Drag"),
+              platform::utf8FromWide(std::wstring(system) + L"Rotanova Drag"));
 }
 
 TEST(WindowsFolders, DocumentsFolderExists)
@@ -89,7 +90,7 @@ TEST(WindowsFolders, ReplaceFileSwapsContentsAndLeavesNothingBeside)
     ASSERT_TRUE(platform::replaceFile(path, "a\t1\n"));
 
     EXPECT_EQ(fileBytes(scratch.path + L"\\window-storage.txt"), "a\t1\n");
-    EXPECT_EQ(folderEntries(scratch.path), std::vector<std::wstring> {L"window-storage.txt"});
+    EXPECT_EQ(folderEntries(scratch.path), std::vector<std::wstring>{L"window-storage.txt"});
 }
 
 TEST(WindowsFolders, ReplaceFileFailsWithoutItsFolder)

@@ -26,8 +26,8 @@ constexpr int kStartPatienceMs = 5000;
 
 // The messages on the start's report socket.
 constexpr char kHandleFollows = 'P'; // from the intermediate, with the process handle
-constexpr char kNoHandle = 'p';      // from the intermediate, when the system gives none
-constexpr char kExecFailed = 'E';    // from the program's process, with errno
+constexpr char kNoHandle = 'p'; // from the intermediate, when the system gives none
+constexpr char kExecFailed = 'E'; // from the program's process, with errno
 
 // ---- What the two child processes run. The host may have other threads, so after
 // the fork only async-signal-safe calls: everything they need is prepared before.
@@ -54,9 +54,8 @@ struct DirectoryEntry {
 void closeDescriptorsFrom(int lowest, int keep)
 {
 #ifdef SYS_close_range
-    const bool closed = keep < lowest
-        ? ::syscall(SYS_close_range, lowest, ~0u, 0) == 0
-        : (keep == lowest || ::syscall(SYS_close_range, lowest, keep - 1, 0) == 0)
+    const bool closed = keep < lowest ? ::syscall(SYS_close_range, lowest, ~0u, 0) == 0
+                                      : (keep == lowest || ::syscall(SYS_close_range, lowest, keep - 1, 0) == 0)
             && ::syscall(SYS_close_range, keep + 1, ~0u, 0) == 0;
     if (closed)
         return;
@@ -121,8 +120,7 @@ void sendReport(int socket, char kind, int number, int descriptor)
         header->cmsg_len = CMSG_LEN(sizeof(int));
         std::memcpy(CMSG_DATA(header), &descriptor, sizeof descriptor);
     }
-    while (::sendmsg(socket, &message, MSG_NOSIGNAL) < 0 && errno == EINTR) {
-    }
+    while (::sendmsg(socket, &message, MSG_NOSIGNAL) < 0 && errno == EINTR) { }
 }
 
 struct Prepared {
@@ -137,7 +135,7 @@ struct Prepared {
 
 [[noreturn]] void runProgram(const Prepared& prepared)
 {
-    struct sigaction defaults {};
+    struct sigaction defaults { };
     defaults.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal)
         ::sigaction(signal, &defaults, nullptr);
@@ -224,7 +222,8 @@ bool readReports(int socket, int* processHandle)
     int handle = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartPatienceMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd ready{socket, POLLIN, 0};
         const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(0, left.count())));
         if (polled < 0 && errno == EINTR)
@@ -298,10 +297,11 @@ bool startDetached(const DetachedProgram& request, int* processHandle)
 
     int report[2] = {-1, -1};
     prepared.nullDevice = aboveStandard(::open("/dev/null", O_RDWR | O_CLOEXEC), true);
-    const int inputCopy = request.standardInput >= 0 && request.standardInput <= 2
-        ? aboveStandard(request.standardInput, false) : -1;
+    const int inputCopy
+        = request.standardInput >= 0 && request.standardInput <= 2 ? aboveStandard(request.standardInput, false) : -1;
     prepared.input = request.standardInput < 0 ? prepared.nullDevice
-        : inputCopy >= 0 ? inputCopy : request.standardInput;
+        : inputCopy >= 0                       ? inputCopy
+                                               : request.standardInput;
     bool ready = prepared.nullDevice >= 0 && prepared.input >= 0
         && ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, report) == 0;
     if (ready) {
@@ -322,8 +322,7 @@ bool startDetached(const DetachedProgram& request, int* processHandle)
             // The intermediate only forks and reports: it is gone at once. A host
             // that reaps every child may have taken it already (ECHILD): fine.
             int status = 0;
-            while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) { }
             running = readReports(report[0], processHandle);
         }
     }
@@ -339,7 +338,8 @@ bool waitForEnd(int processHandle, int milliseconds)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd ready{processHandle, POLLIN, 0};
         const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(0, left.count())));
         if (polled > 0)

@@ -15,10 +15,10 @@ namespace rotanova {
 namespace platform {
 
 struct DetachedProgram {
-    std::string program;                // a path, or a name looked up on PATH
+    std::string program; // a path, or a name looked up on PATH
     std::vector<std::string> arguments; // after the program's own name
-    int standardInput = -1;             // becomes descriptor 0; -1 gives /dev/null
-    bool keepStandardError = false;     // the host's descriptor 2; otherwise /dev/null
+    int standardInput = -1; // becomes descriptor 0; -1 gives /dev/null
+    bool keepStandardError = false; // the host's descriptor 2; otherwise /dev/null
 };
 
 // The environment given to a started program: `environment` without the loader's names.

@@ -16,10 +16,7 @@ HRESULT STDMETHODCALLTYPE DragSource::QueryInterface(REFIID iid, void** object)
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE DragSource::AddRef()
-{
-    return ++referenceCount;
-}
+ULONG STDMETHODCALLTYPE DragSource::AddRef() { return ++referenceCount; }
 
 ULONG STDMETHODCALLTYPE DragSource::Release()
 {
@@ -38,10 +35,7 @@ HRESULT STDMETHODCALLTYPE DragSource::QueryContinueDrag(BOOL escapePressed, DWOR
     return DRAGDROP_S_DROP;
 }
 
-HRESULT STDMETHODCALLTYPE DragSource::GiveFeedback(DWORD)
-{
-    return DRAGDROP_S_USEDEFAULTCURSORS;
-}
+HRESULT STDMETHODCALLTYPE DragSource::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 } // namespace platform
 } // namespace rotanova

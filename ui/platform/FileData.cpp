@@ -36,10 +36,7 @@ HRESULT STDMETHODCALLTYPE FileData::QueryInterface(REFIID iid, void** object)
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE FileData::AddRef()
-{
-    return ++referenceCount;
-}
+ULONG STDMETHODCALLTYPE FileData::AddRef() { return ++referenceCount; }
 
 ULONG STDMETHODCALLTYPE FileData::Release()
 {
@@ -68,7 +65,7 @@ HRESULT STDMETHODCALLTYPE FileData::GetData(FORMATETC* format, STGMEDIUM* medium
         GlobalFree(block);
         return E_OUTOFMEMORY;
     }
-    DROPFILES header {};
+    DROPFILES header{};
     header.pFiles = sizeof(DROPFILES);
     header.fWide = TRUE;
     std::memcpy(bytes, &header, sizeof header);
@@ -82,10 +79,7 @@ HRESULT STDMETHODCALLTYPE FileData::GetData(FORMATETC* format, STGMEDIUM* medium
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FileData::GetDataHere(FORMATETC*, STGMEDIUM*)
-{
-    return E_NOTIMPL;
-}
+HRESULT STDMETHODCALLTYPE FileData::GetDataHere(FORMATETC*, STGMEDIUM*) { return E_NOTIMPL; }
 
 HRESULT STDMETHODCALLTYPE FileData::QueryGetData(FORMATETC* format)
 {
@@ -99,10 +93,7 @@ HRESULT STDMETHODCALLTYPE FileData::GetCanonicalFormatEtc(FORMATETC*, FORMATETC*
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE FileData::SetData(FORMATETC*, STGMEDIUM*, BOOL)
-{
-    return E_NOTIMPL;
-}
+HRESULT STDMETHODCALLTYPE FileData::SetData(FORMATETC*, STGMEDIUM*, BOOL) { return E_NOTIMPL; }
 
 HRESULT STDMETHODCALLTYPE FileData::EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats)
 {
@@ -121,15 +112,9 @@ HRESULT STDMETHODCALLTYPE FileData::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWO
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
-HRESULT STDMETHODCALLTYPE FileData::DUnadvise(DWORD)
-{
-    return OLE_E_ADVISENOTSUPPORTED;
-}
+HRESULT STDMETHODCALLTYPE FileData::DUnadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
 
-HRESULT STDMETHODCALLTYPE FileData::EnumDAdvise(IEnumSTATDATA**)
-{
-    return OLE_E_ADVISENOTSUPPORTED;
-}
+HRESULT STDMETHODCALLTYPE FileData::EnumDAdvise(IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }
 
 } // namespace platform
 } // namespace rotanova

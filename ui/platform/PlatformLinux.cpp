@@ -27,16 +27,10 @@ std::string environmentValue(const char* name)
     return value != nullptr ? std::string(value) : std::string();
 }
 
-std::string homeFolder()
-{
-    return environmentValue("HOME");
-}
+std::string homeFolder() { return environmentValue("HOME"); }
 
 // XDG base folders must be absolute; a relative value is treated as unset.
-std::string absoluteOrEmpty(const std::string& path)
-{
-    return !path.empty() && path[0] == '/' ? path : std::string();
-}
+std::string absoluteOrEmpty(const std::string& path) { return !path.empty() && path[0] == '/' ? path : std::string(); }
 
 std::string configFolder()
 {
@@ -112,13 +106,13 @@ bool writeAll(int fd, const std::string& bytes)
 // opened folder.
 int openOwnFolder(const std::string& folder)
 {
-    struct stat entry {};
+    struct stat entry { };
     if (::lstat(folder.c_str(), &entry) != 0 || entry.st_uid != ::geteuid())
         return -1;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(fd, &opened) != 0 || opened.st_uid != ::geteuid()) {
         ::close(fd);
         return -1;
@@ -151,8 +145,8 @@ int nameAndPutInPlace(int fd, const std::string& target)
     static unsigned counter = 0;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary =
-            target + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".new";
+        const std::string temporary
+            = target + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".new";
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             if (::rename(temporary.c_str(), target.c_str()) == 0)
                 return 1;
@@ -230,7 +224,7 @@ std::string privateTemporaryFolder(const std::string& name)
             continue;
         }
         // One made by an older version, or by hand, may be open to others.
-        struct stat info {};
+        struct stat info { };
         if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0)
             ::fchmod(fd, 0700);
         ::close(fd);
@@ -263,7 +257,7 @@ bool replaceFile(const std::string& path, const std::string& bytes)
     // A link (a settings folder kept elsewhere, settings files under version control)
     // stays a link: the new contents replace the file it leads to.
     std::string target = path;
-    struct stat entry {};
+    struct stat entry { };
     if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
         char* resolved = ::realpath(path.c_str(), nullptr);
         if (resolved == nullptr) {
@@ -275,7 +269,7 @@ bool replaceFile(const std::string& path, const std::string& bytes)
     }
     // The file keeps its permissions; a new one is rw-r--r--.
     mode_t mode = 0644;
-    struct stat existing {};
+    struct stat existing { };
     if (::stat(target.c_str(), &existing) == 0)
         mode = existing.st_mode & 07777;
 
@@ -311,7 +305,8 @@ std::string writeUniqueFile(const std::string& folder, const std::string& name, 
     std::string written;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const std::string candidate = attempt == 1 ? name : stem + " " + std::to_string(attempt) + extension;
-        const int fd = ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd
+            = ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
             if (errno == EEXIST || errno == EACCES || errno == EISDIR)
                 continue;
@@ -329,10 +324,7 @@ std::string writeUniqueFile(const std::string& folder, const std::string& name, 
     return written;
 }
 
-const char* name()
-{
-    return "linux";
-}
+const char* name() { return "linux"; }
 
 void openLink(const std::string& url)
 {
@@ -345,10 +337,7 @@ void openLink(const std::string& url)
     startDetached(opener);
 }
 
-bool dragFile(const std::string&)
-{
-    return false;
-}
+bool dragFile(const std::string&) { return false; }
 
 } // namespace platform
 } // namespace rotanova

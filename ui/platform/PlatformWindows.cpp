@@ -87,8 +87,8 @@ std::wstring writeUniqueFile(const std::wstring& folder, const std::wstring& nam
         const std::wstring candidate = attempt == 1
             ? joinWide(folder, name)
             : joinWide(folder, stem + L" " + std::to_wstring(attempt) + extension);
-        HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+        HANDLE file
+            = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             if (nameIsTaken(GetLastError()))
                 continue;
@@ -116,7 +116,8 @@ std::wstring webViewDataFolder()
     std::wstring base = environmentValue(L"LOCALAPPDATA");
     if (base.empty()) {
         wchar_t path[MAX_PATH] = {};
-        if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
+        if (FAILED(
+                SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
             return std::wstring();
         base = path;
     }
@@ -168,10 +169,7 @@ std::string joinPath(const std::string& folder, const std::string& name)
     return folder + "\\" + name;
 }
 
-void makeFolder(const std::string& path)
-{
-    makeWideFolder(wideFromUtf8(path));
-}
+void makeFolder(const std::string& path) { makeWideFolder(wideFromUtf8(path)); }
 
 std::string readWholeFile(const std::string& path)
 {
@@ -221,10 +219,7 @@ std::string writeUniqueFile(const std::string& folder, const std::string& name, 
     return utf8FromWide(writeUniqueFile(wideFromUtf8(folder), wideName, bytes));
 }
 
-const char* name()
-{
-    return "windows";
-}
+const char* name() { return "windows"; }
 
 void openLink(const std::string& url)
 {

@@ -42,21 +42,21 @@ constexpr char kBridgeWorld[] = "rotanova-bridge";
 
 // Gives the page a window.chrome.webview.postMessage like other engines'. It hands the
 // text to the bridge world as an event on the page's own document.
-constexpr char kPostMessageScript[] =
-    "window.chrome = window.chrome || {};"
-    "window.chrome.webview = { postMessage: (function(){"
-    " var dispatch = EventTarget.prototype.dispatchEvent, Message = CustomEvent, page = document;"
-    " return function(m){ dispatch.call(page, new Message('rotanova-message', { detail: m })); };"
-    "})() };";
+constexpr char kPostMessageScript[]
+    = "window.chrome = window.chrome || {};"
+      "window.chrome.webview = { postMessage: (function(){"
+      " var dispatch = EventTarget.prototype.dispatchEvent, Message = CustomEvent, page = document;"
+      " return function(m){ dispatch.call(page, new Message('rotanova-message', { detail: m })); };"
+      "})() };";
 
 // In the bridge world of the top frame: passes the page document's messages on to the
 // handler. Values other than strings arrive here as null or as themselves and are
 // dropped on the native side.
-constexpr char kBridgeWorldScript[] =
-    "(function(){"
-    " var handler = window.webkit.messageHandlers.rotanova;"
-    " document.addEventListener('rotanova-message', function(event){ handler.postMessage(event.detail); });"
-    "})();";
+constexpr char kBridgeWorldScript[]
+    = "(function(){"
+      " var handler = window.webkit.messageHandlers.rotanova;"
+      " document.addEventListener('rotanova-message', function(event){ handler.postMessage(event.detail); });"
+      "})();";
 
 struct Helper {
     Window parent = 0;
@@ -72,7 +72,7 @@ struct Helper {
     std::string dragPath;
     FILE* trace = nullptr;
     bool pageAdmitted = false; // the page's first navigation has been let through
-    int documentsShown = 0;    // documents committed in the main frame
+    int documentsShown = 0; // documents committed in the main frame
 };
 
 Helper helper;
@@ -96,15 +96,14 @@ void traceTime(const char* name, gint64 monotonic = g_get_monotonic_time())
 // Traced runs only: when the page has run its script, two animation frames later (the
 // first frame with the page's own content has been drawn), the page's times since its
 // navigation began, and its time origin on the wall clock.
-constexpr char kFirstPaintScript[] =
-    "window.__rotanovaFirstPaint = new Promise(function (done) {"
-    "  addEventListener('DOMContentLoaded', function () {"
-    "    var parsed = performance.now();"
-    "    requestAnimationFrame(function () { requestAnimationFrame(function () {"
-    "      done([performance.timeOrigin, parsed, performance.now()].join(' '));"
-    "    }); });"
-    "  });"
-    "});";
+constexpr char kFirstPaintScript[] = "window.__rotanovaFirstPaint = new Promise(function (done) {"
+                                     "  addEventListener('DOMContentLoaded', function () {"
+                                     "    var parsed = performance.now();"
+                                     "    requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                                     "      done([performance.timeOrigin, parsed, performance.now()].join(' '));"
+                                     "    }); });"
+                                     "  });"
+                                     "});";
 
 void onFirstPaint(GObject* source, GAsyncResult* result, gpointer)
 {
@@ -119,7 +118,8 @@ void onFirstPaint(GObject* source, GAsyncResult* result, gpointer)
     if (text != nullptr && std::sscanf(text, "%lf %lf %lf", &origin, &parsed, &painted) == 3) {
         // The page's wall-clock times, moved onto the monotonic clock.
         const gint64 offset = g_get_real_time() - g_get_monotonic_time();
-        const auto onMonotonic = [&](double pageMs) { return static_cast<gint64>((origin + pageMs) * 1000.0) - offset; };
+        const auto onMonotonic
+            = [&](double pageMs) { return static_cast<gint64>((origin + pageMs) * 1000.0) - offset; };
         traceTime("page-navigation-start", onMonotonic(0));
         traceTime("page-script-done", onMonotonic(parsed));
         traceTime("page-first-paint", onMonotonic(painted));
@@ -173,10 +173,7 @@ void sendFrame(char kind, const std::string& payload)
 }
 
 // The text of a trace line about an address (a data URL may be very long).
-std::string shortAddress(const char* uri)
-{
-    return oneLine(std::string(uri != nullptr ? uri : "").substr(0, 160));
-}
+std::string shortAddress(const char* uri) { return oneLine(std::string(uri != nullptr ? uri : "").substr(0, 160)); }
 
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
 {
@@ -243,14 +240,15 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         if (webkit_response_policy_decision_is_mime_type_supported(response)) {
             webkit_policy_decision_use(decision);
         } else {
-            traceLine("refused download "
-                      + shortAddress(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response))));
+            traceLine(
+                "refused download "
+                + shortAddress(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response))));
             webkit_policy_decision_ignore(decision);
         }
         return TRUE;
     }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action
+        = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // The view's first navigation is the page's load: nothing else exists before it.
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !helper.pageAdmitted) {
@@ -267,7 +265,8 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 // window.open and the like: no second view is ever made.
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer)
 {
-    traceLine("refused new window " + shortAddress(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
+    traceLine("refused new window "
+              + shortAddress(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
     return nullptr;
 }
 
@@ -321,14 +320,15 @@ void createView(const std::string& url)
         scripts.push_back(kFirstPaintScript);
     scripts.insert(scripts.end(), helper.initialScripts.begin(), helper.initialScripts.end());
     for (const std::string& source : scripts) {
-        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* script
+            = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(helper.content, script);
         webkit_user_script_unref(script);
     }
-    WebKitUserScript* bridge = webkit_user_script_new_for_world(kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                                kBridgeWorld, nullptr, nullptr);
+    WebKitUserScript* bridge
+        = webkit_user_script_new_for_world(kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(helper.content, bridge);
     webkit_user_script_unref(bridge);
     g_signal_connect(helper.content, "script-message-received::rotanova", G_CALLBACK(onScriptMessage), nullptr);
@@ -349,7 +349,8 @@ void createView(const std::string& url)
     g_signal_connect(helper.view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
     g_signal_connect(helper.view, "create", G_CALLBACK(onCreate), nullptr);
     g_signal_connect(helper.view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
-    g_signal_connect(webkit_web_view_get_context(helper.view), "download-started", G_CALLBACK(onDownloadStarted), nullptr);
+    g_signal_connect(webkit_web_view_get_context(helper.view), "download-started", G_CALLBACK(onDownloadStarted),
+                     nullptr);
     // WebKit opens a link, an address or an HTML file dropped on a page that does not
     // take drops itself; the page takes none, so the view is no drop target at all.
     gtk_drag_dest_unset(GTK_WIDGET(helper.view));
@@ -385,7 +386,8 @@ void createView(const std::string& url)
 void resize(const std::string& size)
 {
     int width = 0, height = 0;
-    if (std::sscanf(size.c_str(), "%d %d", &width, &height) != 2 || width <= 0 || height <= 0 || helper.window == nullptr)
+    if (std::sscanf(size.c_str(), "%d %d", &width, &height) != 2 || width <= 0 || height <= 0
+        || helper.window == nullptr)
         return;
     gtk_window_resize(GTK_WINDOW(helper.window), width, height);
 }

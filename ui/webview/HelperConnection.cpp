@@ -33,7 +33,8 @@ std::unique_ptr<HelperConnection> HelperConnection::start(const std::string& pro
 }
 
 HelperConnection::HelperConnection(int socket, int process)
-    : socket_(socket), process_(process)
+    : socket_(socket)
+    , process_(process)
 {
 }
 

@@ -33,7 +33,8 @@ public:
 
     // Starts the program with the helper's end of a socket pair as its standard input.
     // Null when it cannot be started.
-    static std::unique_ptr<HelperConnection> start(const std::string& program, const std::vector<std::string>& arguments);
+    static std::unique_ptr<HelperConnection> start(const std::string& program,
+                                                   const std::vector<std::string>& arguments);
 
     ~HelperConnection();
     HelperConnection(const HelperConnection&) = delete;

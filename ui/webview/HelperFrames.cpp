@@ -21,7 +21,8 @@ bool FrameReader::next(char& kind, std::string& payload)
 {
     if (broken_ || buffer_.size() - start_ < 5)
         return false;
-    const auto byte = [this](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[start_ + i])); };
+    const auto byte
+        = [this](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[start_ + i])); };
     const std::uint32_t size = (byte(1) << 24) | (byte(2) << 16) | (byte(3) << 8) | byte(4);
     if (size > kMaximumPayload) {
         broken_ = true;

@@ -10,12 +10,12 @@ namespace helperframes {
 
 // Editor to helper.
 constexpr char kInitialScript = 'U'; // run at document start of every page, in order of arrival
-constexpr char kLoad = 'L';          // the page's address; comes after the initial scripts
+constexpr char kLoad = 'L'; // the page's address; comes after the initial scripts
 constexpr char kRunScript = 'S';
-constexpr char kResize = 'R';        // "width height" in native pixels
-constexpr char kDragFile = 'D';      // a file's path, to drag from the current pointer press
+constexpr char kResize = 'R'; // "width height" in native pixels
+constexpr char kDragFile = 'D'; // a file's path, to drag from the current pointer press
 // Helper to editor.
-constexpr char kPageMessage = 'M';   // a text the page posted
+constexpr char kPageMessage = 'M'; // a text the page posted
 
 // A helper that falls this far behind is broken; its frames are not accepted.
 constexpr std::uint32_t kMaximumPayload = 64u * 1024u * 1024u;

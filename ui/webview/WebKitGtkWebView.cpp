@@ -46,7 +46,8 @@ std::string moduleFolder()
 class WebKitGtkWebView : public WebView {
 public:
     WebKitGtkWebView(std::unique_ptr<HelperConnection> helper, std::function<void(const std::string&)> onMessage)
-        : helper_(std::move(helper)), onMessage_(std::move(onMessage))
+        : helper_(std::move(helper))
+        , onMessage_(std::move(onMessage))
     {
     }
 
@@ -83,10 +84,9 @@ std::unique_ptr<WebView> createWebView(const WebViewOptions& options)
         return nullptr;
     char scale[32];
     std::snprintf(scale, sizeof scale, "%d", static_cast<int>(options.scaleFactor * 1000.0 + 0.5));
-    std::unique_ptr<HelperConnection> helper =
-        HelperConnection::start(folder + "/" + kHelperFileName, {std::to_string(options.parentWindow),
-                                                                std::to_string(options.width),
-                                                                std::to_string(options.height), scale});
+    std::unique_ptr<HelperConnection> helper = HelperConnection::start(
+        folder + "/" + kHelperFileName,
+        {std::to_string(options.parentWindow), std::to_string(options.width), std::to_string(options.height), scale});
     if (!helper)
         return nullptr;
 

@@ -37,11 +37,11 @@ public:
 
 struct WebViewOptions {
     std::uintptr_t parentWindow = 0; // native handle of the window the view fills
-    unsigned width = 0;              // native pixels
+    unsigned width = 0; // native pixels
     unsigned height = 0;
     double scaleFactor = 1.0; // native pixels per page pixel (the display scale)
     std::vector<std::string> initialScripts; // run at document start, in this order, before the page's own script
-    std::string url;                         // the page to load
+    std::string url; // the page to load
     std::function<void(const std::string&)> onMessage; // one posted text (UTF-8), on the UI thread
 };
 

@@ -65,8 +65,9 @@ struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : public IUnkn
 // {b96d755e-0319-4e92-a296-23436f46a1fc}
 struct ICoreWebView2Environment : public IUnknown {
     // 3
-    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
-        HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    CreateCoreWebView2Controller(HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler)
+        = 0;
     // 4 CreateWebResourceResponse, 5 get_BrowserVersionString,
     // 6 add_NewBrowserVersionAvailable, 7 remove_NewBrowserVersionAvailable: not declared.
 };
@@ -133,15 +134,17 @@ struct ICoreWebView2 : public IUnknown {
     ROTANOVA_WEBVIEW2_SLOT(add_ScriptDialogOpening); // 21
     ROTANOVA_WEBVIEW2_SLOT(remove_ScriptDialogOpening); // 22
     // 23
-    virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* eventHandler,
-                                                              EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* eventHandler, EventRegistrationToken* token)
+        = 0;
     // 24
     virtual HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken token) = 0;
     ROTANOVA_WEBVIEW2_SLOT(add_ProcessFailed); // 25
     ROTANOVA_WEBVIEW2_SLOT(remove_ProcessFailed); // 26
     // 27
     virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
-        LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;
+        LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler)
+        = 0;
     ROTANOVA_WEBVIEW2_SLOT(RemoveScriptToExecuteOnDocumentCreated); // 28
     // 29: the handler (ICoreWebView2ExecuteScriptCompletedHandler) may be null; we pass null.
     virtual HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR javaScript, IUnknown* handler) = 0;
@@ -151,7 +154,8 @@ struct ICoreWebView2 : public IUnknown {
     ROTANOVA_WEBVIEW2_SLOT(PostWebMessageAsString); // 33
     // 34
     virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
-                                                             EventRegistrationToken* token) = 0;
+                                                             EventRegistrationToken* token)
+        = 0;
     // 35
     virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) = 0;
     // 36 CallDevToolsProtocolMethod ... 60 remove_WindowCloseRequested: not declared.
@@ -180,7 +184,8 @@ struct ICoreWebView2WebMessageReceivedEventArgs : public IUnknown {
 // {15e1c6a3-c72a-4df3-91d7-d097fbec6bfd}
 struct ICoreWebView2PermissionRequestedEventHandler : public IUnknown {
     // 3
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2PermissionRequestedEventArgs* args) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2PermissionRequestedEventArgs* args)
+        = 0;
 };
 
 // {973ae2ef-ff18-4894-8fb2-3c758f046810}
@@ -217,27 +222,27 @@ struct ICoreWebView2EnvironmentOptions : public IUnknown {
 };
 
 // The IIDs, in the generated header's order of fields.
-constexpr IID IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler = {
-    0x4e8a3389, 0xc9d8, 0x4bd2, {0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d}};
-constexpr IID IID_ICoreWebView2Environment = {
-    0xb96d755e, 0x0319, 0x4e92, {0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc}};
-constexpr IID IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler = {
-    0x6c4819f3, 0xc9b7, 0x4260, {0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c}};
-constexpr IID IID_ICoreWebView2Controller = {
-    0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f}};
+constexpr IID IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler
+    = {0x4e8a3389, 0xc9d8, 0x4bd2, {0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d}};
+constexpr IID IID_ICoreWebView2Environment
+    = {0xb96d755e, 0x0319, 0x4e92, {0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc}};
+constexpr IID IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler
+    = {0x6c4819f3, 0xc9b7, 0x4260, {0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c}};
+constexpr IID IID_ICoreWebView2Controller
+    = {0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f}};
 constexpr IID IID_ICoreWebView2 = {0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
-constexpr IID IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler = {
-    0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
-constexpr IID IID_ICoreWebView2WebMessageReceivedEventHandler = {
-    0x57213f19, 0x00e6, 0x49fa, {0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2}};
-constexpr IID IID_ICoreWebView2WebMessageReceivedEventArgs = {
-    0x0f99a40c, 0xe962, 0x4207, {0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49}};
-constexpr IID IID_ICoreWebView2PermissionRequestedEventHandler = {
-    0x15e1c6a3, 0xc72a, 0x4df3, {0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd}};
-constexpr IID IID_ICoreWebView2PermissionRequestedEventArgs = {
-    0x973ae2ef, 0xff18, 0x4894, {0x8f, 0xb2, 0x3c, 0x75, 0x8f, 0x04, 0x68, 0x10}};
-constexpr IID IID_ICoreWebView2EnvironmentOptions = {
-    0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
+constexpr IID IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler
+    = {0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
+constexpr IID IID_ICoreWebView2WebMessageReceivedEventHandler
+    = {0x57213f19, 0x00e6, 0x49fa, {0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2}};
+constexpr IID IID_ICoreWebView2WebMessageReceivedEventArgs
+    = {0x0f99a40c, 0xe962, 0x4207, {0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49}};
+constexpr IID IID_ICoreWebView2PermissionRequestedEventHandler
+    = {0x15e1c6a3, 0xc72a, 0x4df3, {0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd}};
+constexpr IID IID_ICoreWebView2PermissionRequestedEventArgs
+    = {0x973ae2ef, 0xff18, 0x4894, {0x8f, 0xb2, 0x3c, 0x75, 0x8f, 0x04, 0x68, 0x10}};
+constexpr IID IID_ICoreWebView2EnvironmentOptions
+    = {0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
 
 // The loader's entry point, exported by WebView2Loader.dll.
 using CreateEnvironmentWithOptions = HRESULT(STDMETHODCALLTYPE*)(

@@ -104,8 +104,8 @@ std::vector<RuntimeRegistration> runtimeRegistrations()
             continue;
         registration.folder = withoutTrailingSeparator(registryText(place.root, key, L"location", place.view));
         if (registration.folder.empty()) {
-            const std::wstring base = place.perUser ? environmentValue(L"LOCALAPPDATA")
-                                                    : environmentValue(L"ProgramFiles(x86)");
+            const std::wstring base
+                = place.perUser ? environmentValue(L"LOCALAPPDATA") : environmentValue(L"ProgramFiles(x86)");
             if (base.empty())
                 continue;
             registration.folder = withoutTrailingSeparator(base) + L"\\Microsoft\\EdgeWebView\\Application";

@@ -76,8 +76,7 @@ struct Session {
 };
 
 // One COM object of one interface, freed when its count reaches 0.
-template <typename Interface, const IID& Iid>
-class ComObject : public Interface {
+template <typename Interface, const IID& Iid> class ComObject : public Interface {
 public:
     ComObject() = default;
     ComObject(const ComObject&) = delete;
@@ -113,7 +112,8 @@ private:
 
 // The options the environment reads as it is created: the defaults, and the version
 // the page needs at least.
-class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions, IID_ICoreWebView2EnvironmentOptions> {
+class EnvironmentOptions final
+    : public ComObject<ICoreWebView2EnvironmentOptions, IID_ICoreWebView2EnvironmentOptions> {
 public:
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override
     {
@@ -160,8 +160,7 @@ private:
 };
 
 // A handler that reports to the view while it lives.
-template <typename Interface, const IID& Iid>
-class SessionHandler : public ComObject<Interface, Iid> {
+template <typename Interface, const IID& Iid> class SessionHandler : public ComObject<Interface, Iid> {
 public:
     explicit SessionHandler(Session* session)
         : session_(session)
@@ -180,14 +179,14 @@ private:
 class WebView2WebView final : public WebView {
 public:
     explicit WebView2WebView(const WebViewOptions& options)
-        : parent_(reinterpret_cast<HWND>(options.parentWindow)),
-          width_(options.width),
-          height_(options.height),
-          scale_(options.scaleFactor > 0.0 ? options.scaleFactor : 1.0),
-          scripts_(options.initialScripts),
-          url_(platform::wideFromUtf8(options.url)),
-          onMessage_(options.onMessage),
-          session_(new Session())
+        : parent_(reinterpret_cast<HWND>(options.parentWindow))
+        , width_(options.width)
+        , height_(options.height)
+        , scale_(options.scaleFactor > 0.0 ? options.scaleFactor : 1.0)
+        , scripts_(options.initialScripts)
+        , url_(platform::wideFromUtf8(options.url))
+        , onMessage_(options.onMessage)
+        , session_(new Session())
     {
         session_->view = this;
     }
@@ -235,7 +234,7 @@ public:
     }
 
     // The drag starts in this process (platform::dragFile); nothing to hand over.
-    void dragFile(const std::string&) override {}
+    void dragFile(const std::string&) override { }
 
     void environmentCreated(HRESULT result, ICoreWebView2Environment* environment);
     void controllerCreated(HRESULT result, ICoreWebView2Controller* controller);
@@ -286,9 +285,8 @@ public:
     }
 };
 
-class ControllerCompleted final
-    : public SessionHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                            IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> {
+class ControllerCompleted final : public SessionHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                                        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> {
 public:
     using SessionHandler::SessionHandler;
     HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2Controller* controller) override

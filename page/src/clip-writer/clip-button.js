@@ -6,7 +6,8 @@ import { SAVING_TEXT, exportClip } from './export-clip.js';
 import './clip-button.css';
 
 export const CLIP_LABEL = '⇩ Drag MIDI';
-export const CLIP_TIP = 'drag into a clip slot or onto a MIDI track: the rings as a MIDI clip · click: save it to Documents/Rotanova Clips';
+export const CLIP_TIP =
+  'drag into a clip slot or onto a MIDI track: the rings as a MIDI clip · click: save it to Documents/Rotanova Clips';
 export const DRAG_DISTANCE = 6;
 
 export function renderClipButton(container, app) {

@@ -1,6 +1,14 @@
 // Turns the rings (or the melody) into clip notes by the rules the engine plays
 // by, with chance decided once per export and ratchets dividing the step.
-import { STEP_TICKS, euclidOf, playingRings, activePattern, euclidLayout, ringHitAt, hitVelocity } from '../model/index.js';
+import {
+  STEP_TICKS,
+  euclidOf,
+  playingRings,
+  activePattern,
+  euclidLayout,
+  ringHitAt,
+  hitVelocity,
+} from '../model/index.js';
 import { applyMelodyGenerator, fitMelodyDraft, keyPool } from '../melody/melody-generator.js';
 import { pairNoteEvents } from './pair-note-events.js';
 import { clamp } from '../../common/numbers.js';
@@ -94,7 +102,8 @@ function controlsOf(events, random) {
     for (let e = 0; e < r; e++) {
       const tick = ev.tick + Math.round((e * STEP_TICKS) / r);
       controls.push({ tick, controller: ev.note, value: ev.velocity, ...channel });
-      if (ev.rest >= 0) controls.push({ tick: tick + length, controller: ev.note, value: ev.rest, rest: true, ...channel });
+      if (ev.rest >= 0)
+        controls.push({ tick: tick + length, controller: ev.note, value: ev.rest, rest: true, ...channel });
     }
   }
   return controls;

@@ -41,15 +41,33 @@ export function midiFileBytes(clip, name, channel = 1) {
     const note = clampInt(n.note, 0, 127);
     const length = Math.max(1, Math.round(Number(n.length)) || 0);
     const status = channelOf(n);
-    events.push({ tick: t, on: true, status: 0x90 | status, note, velocity: clampInt(n.velocity, 1, 127), order: events.length });
-    events.push({ tick: Math.min(total, t + length), on: false, status: 0x80 | status, note, velocity: 64, order: events.length });
+    events.push({
+      tick: t,
+      on: true,
+      status: 0x90 | status,
+      note,
+      velocity: clampInt(n.velocity, 1, 127),
+      order: events.length,
+    });
+    events.push({
+      tick: Math.min(total, t + length),
+      on: false,
+      status: 0x80 | status,
+      note,
+      velocity: 64,
+      order: events.length,
+    });
   }
   // A rest ends a hit as a note-off does; a value at the loop's end has nothing left to change.
   for (const k of clip.controls || []) {
     const t = clampInt(k.tick, 0, total);
     if (t >= total && !k.rest) continue;
     events.push({
-      tick: t, on: !k.rest, status: 0xb0 | channelOf(k), note: clampInt(k.controller, 0, 119), velocity: clampInt(k.value, 0, 127),
+      tick: t,
+      on: !k.rest,
+      status: 0xb0 | channelOf(k),
+      note: clampInt(k.controller, 0, 119),
+      velocity: clampInt(k.value, 0, 127),
       order: events.length,
     });
   }
@@ -68,8 +86,22 @@ export function midiFileBytes(clip, name, channel = 1) {
 
   const length = track.length;
   const header = [
-    ...ascii('MThd'), 0, 0, 0, 6, 0, 0, 0, 1, 0, PPQN,
-    ...ascii('MTrk'), (length >>> 24) & 0xff, (length >>> 16) & 0xff, (length >>> 8) & 0xff, length & 0xff,
+    ...ascii('MThd'),
+    0,
+    0,
+    0,
+    6,
+    0,
+    0,
+    0,
+    1,
+    0,
+    PPQN,
+    ...ascii('MTrk'),
+    (length >>> 24) & 0xff,
+    (length >>> 16) & 0xff,
+    (length >>> 8) & 0xff,
+    length & 0xff,
   ];
   return Uint8Array.from([...header, ...track]);
 }

@@ -1,20 +1,20 @@
 // The bar row of the Rings tab: the ring set's swing and "+ Ring" (melodic rings only: a ring on a
 // degree no ring has yet).
-import { MAX_RINGS, degreeNote, newRing, scaleIntervals } from "../model/index.js";
-import { h, percentSlider } from "./controls.js";
-import { degreeChoiceLabel, realIn } from "./ring-fields.js";
+import { MAX_RINGS, degreeNote, newRing, scaleIntervals } from '../model/index.js';
+import { h, percentSlider } from './controls.js';
+import { degreeChoiceLabel, realIn } from './ring-fields.js';
 
 export function buildBarRow(ed, rs) {
-  const drums = ed.kind === "drums";
+  const drums = ed.kind === 'drums';
   const full = rs.rings.length >= MAX_RINGS;
-  const add = h("button", {
-    type: "button",
-    class: "add-ring-btn",
-    text: "+ Ring",
+  const add = h('button', {
+    type: 'button',
+    class: 'add-ring-btn',
+    text: '+ Ring',
     disabled: drums || full,
-    title: drums ? "every pad of the kit has its ring" : "another sound with a ring of its own",
+    title: drums ? 'every pad of the kit has its ring' : 'another sound with a ring of its own',
   });
-  add.addEventListener("click", () => {
+  add.addEventListener('click', () => {
     if (drums || full) return;
     const song = ed.song;
     const n = scaleIntervals(song, rs).length;
@@ -39,14 +39,14 @@ export function buildBarRow(ed, rs) {
     ed.popupMenu(add, items);
   });
   return h(
-    "div",
-    { class: "bar-row" },
+    'div',
+    { class: 'bar-row' },
     percentSlider(
       {
-        label: "Swing",
+        label: 'Swing',
         value: realIn(rs.swing, 0, 0.5, 0),
         high: 0.5,
-        tip: "every second step a little later",
+        tip: 'every second step a little later',
         apply: (v) => {
           rs.swing = v;
         },

@@ -1,18 +1,18 @@
 // The card's actions: Randomize, and Clear (a melodic ring that has no hits is removed instead,
 // unless it is the last ring).
-import { detachRing } from "../model/index.js";
-import { h } from "./controls.js";
-import { icon } from "../icons/index.js";
-import { hitsOf, stepsOf } from "./ring-fields.js";
+import { detachRing } from '../model/index.js';
+import { h } from './controls.js';
+import { icon } from '../icons/index.js';
+import { hitsOf, stepsOf } from './ring-fields.js';
 
 export function buildActions(ed, rs, ring) {
-  const melodic = ed.kind === "melodic";
+  const melodic = ed.kind === 'melodic';
   const randomize = h(
-    "button",
+    'button',
     {
-      type: "button",
-      class: "act-random",
-      title: "new hits and rotation for this ring",
+      type: 'button',
+      class: 'act-random',
+      title: 'new hits and rotation for this ring',
       onclick: () =>
         ed.edit(() => {
           detachRing(ring, true);
@@ -21,16 +21,16 @@ export function buildActions(ed, rs, ring) {
           ring.rotation = Math.floor(Math.random() * steps);
         }),
     },
-    icon("dice"),
-    "Randomize",
+    icon('dice'),
+    'Randomize',
   );
   let second;
   if (melodic && hitsOf(ring) === 0 && rs.rings.length > 1) {
-    second = h("button", {
-      type: "button",
-      class: "act-remove",
-      text: "✕ Remove ring",
-      title: "take this ring away (its notes in the pattern stay)",
+    second = h('button', {
+      type: 'button',
+      class: 'act-remove',
+      text: '✕ Remove ring',
+      title: 'take this ring away (its notes in the pattern stay)',
       onclick: () =>
         ed.edit((set) => {
           const i = set.selected;
@@ -39,11 +39,11 @@ export function buildActions(ed, rs, ring) {
         }),
     });
   } else {
-    second = h("button", {
-      type: "button",
-      class: "act-clear",
-      text: "✕ Clear",
-      title: melodic ? "no hits on this ring (tap again with no hits: remove the ring)" : undefined,
+    second = h('button', {
+      type: 'button',
+      class: 'act-clear',
+      text: '✕ Clear',
+      title: melodic ? 'no hits on this ring (tap again with no hits: remove the ring)' : undefined,
       onclick: () =>
         ed.edit(() => {
           detachRing(ring, true);
@@ -51,5 +51,5 @@ export function buildActions(ed, rs, ring) {
         }),
     });
   }
-  return h("div", { class: "card-actions" }, randomize, second);
+  return h('div', { class: 'card-actions' }, randomize, second);
 }

@@ -1,36 +1,37 @@
 // The head of the card: for drums a choice of ring by its sound; for melodic rings the ring's
 // degree and the scale of all rings. Mute and solo beside them.
-import { ROOTS, SCALE_TABLE, detachRing, ringLabel, scaleIntervals, tuneRings } from "../model/index.js";
-import { h } from "./controls.js";
-import { degreeChoiceLabel } from "./ring-fields.js";
-import { ringToggle } from "./mute-solo.js";
+import { ROOTS, SCALE_TABLE, detachRing, ringLabel, scaleIntervals, tuneRings } from '../model/index.js';
+import { h } from './controls.js';
+import { degreeChoiceLabel } from './ring-fields.js';
+import { ringToggle } from './mute-solo.js';
 
 export function buildCardHead(ed, rs, ring) {
   const song = ed.song;
-  const melodic = ed.kind === "melodic";
-  const head = h("div", { class: "card-head" }, h("span", { class: "dot" }));
+  const melodic = ed.kind === 'melodic';
+  const head = h('div', { class: 'card-head' }, h('span', { class: 'dot' }));
   if (!melodic) {
     const select = h(
-      "select",
+      'select',
       {
-        class: "ring-select",
-        title: "the ring you set: tap a ring to choose it too",
+        class: 'ring-select',
+        title: 'the ring you set: tap a ring to choose it too',
         onchange: () => ed.select(Number(select.value)),
       },
-      rs.rings.map((r, i) => h("option", { value: String(i), text: ringLabel(song, r, rs) })),
+      rs.rings.map((r, i) => h('option', { value: String(i), text: ringLabel(song, r, rs) })),
     );
     select.value = String(rs.selected);
-    head.append(select, ringToggle(ed, ring, "muted", "Mute"), ringToggle(ed, ring, "soloed", "Solo"));
+    head.append(select, ringToggle(ed, ring, 'muted', 'Mute'), ringToggle(ed, ring, 'soloed', 'Solo'));
     return head;
   }
   const n = scaleIntervals(song, rs).length;
   const degrees = [];
-  for (let d = 0; d <= 2 * n; d++) degrees.push(h("option", { value: String(d), text: degreeChoiceLabel(song, rs, d) }));
+  for (let d = 0; d <= 2 * n; d++)
+    degrees.push(h('option', { value: String(d), text: degreeChoiceLabel(song, rs, d) }));
   const degreeSelect = h(
-    "select",
+    'select',
     {
-      class: "ring-select",
-      title: "the step of the scale this ring plays: it stays in the key when the key changes",
+      class: 'ring-select',
+      title: 'the step of the scale this ring plays: it stays in the key when the key changes',
       onchange: () => {
         detachRing(ring, false);
         ring.degree = Number(degreeSelect.value);
@@ -46,12 +47,12 @@ export function buildCardHead(ed, rs, ring) {
   const root = ROOTS[song.root] || ROOTS[0];
   const songScale = (SCALE_TABLE[song.scale] || SCALE_TABLE[0]).name;
   const scaleSelect = h(
-    "select",
+    'select',
     {
-      class: "scale-select",
+      class: 'scale-select',
       title: "the scale of all rings: the song's key, or another scale on its root",
       onchange: () => {
-        if (scaleSelect.value === "song") delete rs.scale;
+        if (scaleSelect.value === 'song') delete rs.scale;
         else rs.scale = Number(scaleSelect.value);
         tuneRings(song, rs);
         for (const r of rs.rings) {
@@ -63,10 +64,10 @@ export function buildCardHead(ed, rs, ring) {
         ed.render();
       },
     },
-    h("option", { value: "song", text: `Song: ${root} ${songScale}` }),
-    SCALE_TABLE.map((s, i) => h("option", { value: String(i), text: `${root} ${s.name}` })),
+    h('option', { value: 'song', text: `Song: ${root} ${songScale}` }),
+    SCALE_TABLE.map((s, i) => h('option', { value: String(i), text: `${root} ${s.name}` })),
   );
-  scaleSelect.value = Number.isInteger(rs.scale) && SCALE_TABLE[rs.scale] ? String(rs.scale) : "song";
-  head.append(degreeSelect, scaleSelect, ringToggle(ed, ring, "muted", "M"), ringToggle(ed, ring, "soloed", "S"));
+  scaleSelect.value = Number.isInteger(rs.scale) && SCALE_TABLE[rs.scale] ? String(rs.scale) : 'song';
+  head.append(degreeSelect, scaleSelect, ringToggle(ed, ring, 'muted', 'M'), ringToggle(ed, ring, 'soloed', 'S'));
   return head;
 }

@@ -1,21 +1,21 @@
 // The card's Hits, Steps and Rotation steppers. A rhythm edit makes the ring the user's own and
 // drops its fixed step list, except a rotation, which turns the list with it.
-import { RING_FIELD, detachRing } from "../model/index.js";
-import { h, stepper } from "./controls.js";
-import { hitsOf, rotationOf, stepsOf } from "./ring-fields.js";
+import { RING_FIELD, detachRing } from '../model/index.js';
+import { h, stepper } from './controls.js';
+import { hitsOf, rotationOf, stepsOf } from './ring-fields.js';
 
 export function buildSteppers(ed, ring) {
   const steps = stepsOf(ring);
   return h(
-    "div",
-    { class: "steppers" },
+    'div',
+    { class: 'steppers' },
     stepper(
       {
-        label: "Hits",
+        label: 'Hits',
         value: hitsOf(ring),
         min: 0,
         max: steps,
-        tip: "how many hits, spread as evenly as they go",
+        tip: 'how many hits, spread as evenly as they go',
         apply: (v) => {
           detachRing(ring, true);
           ring.hits = v;
@@ -25,7 +25,7 @@ export function buildSteppers(ed, ring) {
     ),
     stepper(
       {
-        label: "Steps",
+        label: 'Steps',
         value: steps,
         min: RING_FIELD.steps.minimum,
         max: RING_FIELD.steps.maximum,
@@ -41,11 +41,11 @@ export function buildSteppers(ed, ring) {
     ),
     stepper(
       {
-        label: "Rotation",
+        label: 'Rotation',
         value: rotationOf(ring),
         min: 0,
         max: steps - 1,
-        tip: "shift the rhythm along the steps",
+        tip: 'shift the rhythm along the steps',
         apply: (v) => {
           const n = stepsOf(ring);
           if (Array.isArray(ring.played)) {

@@ -57,7 +57,9 @@ function startStepperDrag(event, { value, min, max, apply }, ctx) {
       ctx.dragging = true;
       try {
         document.documentElement.setPointerCapture(pointerId);
-      } catch { /* the pointer is gone already: the release still arrives at the window */ }
+      } catch {
+        /* the pointer is gone already: the release still arrives at the window */
+      }
     }
     const next = clamp(value + Math.round(up / DRAG_PX_PER_STEP), min, max);
     if (next !== current) {
@@ -94,13 +96,32 @@ export function stepper({ label, value, min, max, tip, apply, name }, ctx) {
     ctx.commit();
     ctx.render();
   };
-  const row = h('div', { class: 'stepper-row' },
-    h('button', { class: 'stepper-btn', type: 'button', text: '‹', disabled: value <= min, onclick: () => set(value - 1) }),
+  const row = h(
+    'div',
+    { class: 'stepper-row' },
+    h('button', {
+      class: 'stepper-btn',
+      type: 'button',
+      text: '‹',
+      disabled: value <= min,
+      onclick: () => set(value - 1),
+    }),
     h('b', { class: 'stepper-value', text: String(value) }),
-    h('button', { class: 'stepper-btn', type: 'button', text: '›', disabled: value >= max, onclick: () => set(value + 1) }));
+    h('button', {
+      class: 'stepper-btn',
+      type: 'button',
+      text: '›',
+      disabled: value >= max,
+      onclick: () => set(value + 1),
+    }),
+  );
   row.addEventListener('pointerdown', (e) => startStepperDrag(e, { value, min, max, apply }, ctx));
-  return h('div', { class: 'stepper', 'data-stepper': name || label, title: `${tip} · hold and drag up or down` },
-    h('span', { class: 'ctl-label', text: label }), row);
+  return h(
+    'div',
+    { class: 'stepper', 'data-stepper': name || label, title: `${tip} · hold and drag up or down` },
+    h('span', { class: 'ctl-label', text: label }),
+    row,
+  );
 }
 
 // Position of a setting on a percent slider and back.
@@ -127,7 +148,11 @@ export function percentSlider({ label, value, low = 0, high, tip, apply, name },
   const pos = percentOf(Number(value) || 0, high);
   const out = h('output', { class: 'slider-out', text: percentText(pos, low) });
   const input = h('input', {
-    type: 'range', min: String(Math.round((low / high) * 100)), max: '100', step: '1', value: String(pos),
+    type: 'range',
+    min: String(Math.round((low / high) * 100)),
+    max: '100',
+    step: '1',
+    value: String(pos),
     oninput: () => {
       const p = Number(input.value);
       apply((p / 100) * high);
@@ -141,8 +166,13 @@ export function percentSlider({ label, value, low = 0, high, tip, apply, name },
   });
   input.value = String(pos);
   paintFill(input, 0, pos);
-  return h('div', { class: `slider${low < 0 ? ' bipolar' : ''}`, 'data-slider': name || label, title: tip },
-    h('span', { class: 'ctl-label', text: label }), input, out);
+  return h(
+    'div',
+    { class: `slider${low < 0 ? ' bipolar' : ''}`, 'data-slider': name || label, title: tip },
+    h('span', { class: 'ctl-label', text: label }),
+    input,
+    out,
+  );
 }
 
 // Velocity and Accent: one thumb, or two with "Range" on (the lower setting and its `…To` partner).
@@ -170,22 +200,38 @@ export function rangeSlider({ label, tip, value, to, applyValue, applyTo, setRan
     ctx.commit();
     ctx.render();
   };
-  a.addEventListener('input', () => { applyValue(Number(a.value) / 100); show(); });
+  a.addEventListener('input', () => {
+    applyValue(Number(a.value) / 100);
+    show();
+  });
   a.addEventListener('change', commit);
   if (b) {
-    b.addEventListener('input', () => { applyTo(Number(b.value) / 100); show(); });
+    b.addEventListener('input', () => {
+      applyTo(Number(b.value) / 100);
+      show();
+    });
     b.addEventListener('change', commit);
   }
   const button = h('button', {
-    type: 'button', class: `range-btn${ranged ? ' on' : ''}`, text: 'Range',
+    type: 'button',
+    class: `range-btn${ranged ? ' on' : ''}`,
+    text: 'Range',
     title: ranged ? 'back to one value' : 'a range: from … to, each hit at random between',
     onclick: () => {
       setRange(!ranged);
       commit();
     },
   });
-  return h('div', {
-    class: `slider range-slider${ranged ? ' ranged' : ''}`, 'data-slider': name || label,
-    title: ranged ? `${tip}: each hit gets a value between the two, at random` : tip,
-  }, h('span', { class: 'ctl-label', text: label }), h('div', { class: 'range-track' }, a, b), out, button);
+  return h(
+    'div',
+    {
+      class: `slider range-slider${ranged ? ' ranged' : ''}`,
+      'data-slider': name || label,
+      title: ranged ? `${tip}: each hit gets a value between the two, at random` : tip,
+    },
+    h('span', { class: 'ctl-label', text: label }),
+    h('div', { class: 'range-track' }, a, b),
+    out,
+    button,
+  );
 }

@@ -1,9 +1,9 @@
 // What the editor keeps between renders (the view state) and the operations every part of the
 // panel uses. The Melody tab, the preset controls and the clip button get this object too: for
 // them it is the editor (model, commit, render, dragging, toast, popupMenu, showBank, post).
-import { UndoHistory } from "./undo.js";
+import { UndoHistory } from './undo.js';
 
-export const CONTROLS_OPEN_KEY = "kestroveEuclidMore";
+export const CONTROLS_OPEN_KEY = 'kestroveEuclidMore';
 
 // `context`: model, glue, kit and post (see main.js); `render` rebuilds the panel.
 export function createEditorState({ model, glue, kit, post }, { render }) {
@@ -11,7 +11,7 @@ export function createEditorState({ model, glue, kit, post }, { render }) {
 
   function readControlsOpen() {
     try {
-      return storage.getItem(CONTROLS_OPEN_KEY) === "1";
+      return storage.getItem(CONTROLS_OPEN_KEY) === '1';
     } catch {
       return false;
     }
@@ -43,13 +43,13 @@ export function createEditorState({ model, glue, kit, post }, { render }) {
       return model.song;
     },
     get kind() {
-      return model.song.kind === "melodic" ? "melodic" : "drums";
+      return model.song.kind === 'melodic' ? 'melodic' : 'drums';
     },
     get view() {
-      return model.view === "melody" ? "melody" : "rings";
+      return model.view === 'melody' ? 'melody' : 'rings';
     },
     set view(v) {
-      model.view = v === "melody" ? "melody" : "rings";
+      model.view = v === 'melody' ? 'melody' : 'rings';
     },
     // Length recording lives in the glue: stopping the preview ends it there.
     get recordingOn() {
@@ -95,7 +95,7 @@ export function createEditorState({ model, glue, kit, post }, { render }) {
     setControlsOpen(open) {
       ed.controlsOpen = Boolean(open);
       try {
-        storage.setItem(CONTROLS_OPEN_KEY, ed.controlsOpen ? "1" : "0");
+        storage.setItem(CONTROLS_OPEN_KEY, ed.controlsOpen ? '1' : '0');
       } catch {
         /* storage is best effort */
       }

@@ -1,12 +1,12 @@
 // The editor window: the fixed frame (header, plug-in bar, editor panel, action bar), the Rings and
 // Melody tabs, undo and redo, and the playhead display. Every render rebuilds the panel from the model,
 // so every control always shows the model; the only state kept is the editor's view state.
-import "./editor.css";
-import { createEditorState } from "./editor-state.js";
-import { buildFrame } from "./frame.js";
-import { createPluginBar } from "./plugin-bar.js";
-import { createPlayhead } from "./playhead.js";
-import { renderPanel } from "./panel.js";
+import './editor.css';
+import { createEditorState } from './editor-state.js';
+import { buildFrame } from './frame.js';
+import { createPluginBar } from './plugin-bar.js';
+import { createPlayhead } from './playhead.js';
+import { renderPanel } from './panel.js';
 
 // Builds the frame into `root` and draws it once. `context` is what the page wires together in
 // main.js: model, glue (createGlue), kit (createWindowKit), post (the page's "plugin" messages) and

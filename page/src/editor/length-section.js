@@ -4,7 +4,15 @@ import { ringLabel, bankCount, seqEntry, hasEntry, EUCLID_BANK_BEATS, MAX_BANKS 
 import { h } from './controls.js';
 import { ringColour } from './ring-drawing.js';
 import {
-  LENGTH_CHIPS, cardOwner, setBeat, addBank, removeBank, clearBeats, setManual, applyChipLength, beatOfStep,
+  LENGTH_CHIPS,
+  cardOwner,
+  setBeat,
+  addBank,
+  removeBank,
+  clearBeats,
+  setManual,
+  applyChipLength,
+  beatOfStep,
   lengthInForce,
 } from './length-seq.js';
 
@@ -39,74 +47,120 @@ export function buildLengthSection(ed, rs, ring) {
     else if (ed.pen) title = `✎ ${n}: a tap on a beat below sets it`;
     else if (ring.manual) title = `this ring (Manual): ${n} steps, it loops that long`;
     else title = `every ring not on Manual: ${n} steps, each loops that long`;
-    chips.append(h('button', {
-      type: 'button', class: `chip${on ? ' on' : ''}`, text: String(n), title, 'data-chip': String(n),
-      onclick: press((set) => {
-        if (ed.recordingOn && ed.previewRunning()) {
-          const o = cardOwner(set);
-          const { beat } = beatOfStep(playingStep(ed), ed.layout.steps, o, ed.layout.stepsPerBeat);
-          setBeat(set, o, beat, n, false);
-        } else if (ed.pen) {
-          ed.penLength = n;
-        } else {
-          applyChipLength(set, n);
-        }
+    chips.append(
+      h('button', {
+        type: 'button',
+        class: `chip${on ? ' on' : ''}`,
+        text: String(n),
+        title,
+        'data-chip': String(n),
+        onclick: press((set) => {
+          if (ed.recordingOn && ed.previewRunning()) {
+            const o = cardOwner(set);
+            const { beat } = beatOfStep(playingStep(ed), ed.layout.steps, o, ed.layout.stepsPerBeat);
+            setBeat(set, o, beat, n, false);
+          } else if (ed.pen) {
+            ed.penLength = n;
+          } else {
+            applyChipLength(set, n);
+          }
+        }),
       }),
-    }));
+    );
   }
 
   // Row 2: pen, banks, Manual, recording, clearing.
   const bankRow = h('div', { class: 'len-banks' });
-  bankRow.append(h('button', {
-    type: 'button', class: `pen-btn${ed.pen ? ' on' : ''}`, text: `✎ ${ed.penLength}`,
-    title: ed.pen
-      ? '✎ on: the chips above choose the length a tap on a beat sets · tap: the chips set the ring\'s length again'
-      : '✎: the chips above choose the length a tap on a beat sets (a tap on a beat turns it on too)',
-    onclick: press(() => { ed.pen = !ed.pen; }),
-  }));
+  bankRow.append(
+    h('button', {
+      type: 'button',
+      class: `pen-btn${ed.pen ? ' on' : ''}`,
+      text: `✎ ${ed.penLength}`,
+      title: ed.pen
+        ? "✎ on: the chips above choose the length a tap on a beat sets · tap: the chips set the ring's length again"
+        : '✎: the chips above choose the length a tap on a beat sets (a tap on a beat turns it on too)',
+      onclick: press(() => {
+        ed.pen = !ed.pen;
+      }),
+    }),
+  );
   ed.bankButtons = [];
   for (let b = 0; b < banks; b++) {
     let marked = false;
     for (let i = 0; i < EUCLID_BANK_BEATS; i++) if (seqEntry(seq, b * EUCLID_BANK_BEATS + i)) marked = true;
     const button = h('button', {
-      type: 'button', class: `bank-btn${b === ed.shownBank ? ' on' : ''}${marked ? ' has' : ''}`, text: String(b + 1),
+      type: 'button',
+      class: `bank-btn${b === ed.shownBank ? ' on' : ''}${marked ? ' has' : ''}`,
+      text: String(b + 1),
       title: `bank ${b + 1}: beats ${b * EUCLID_BANK_BEATS + 1} to ${(b + 1) * EUCLID_BANK_BEATS}`,
       'data-bank': String(b),
-      onclick: press(() => { ed.shownBank = b; }),
+      onclick: press(() => {
+        ed.shownBank = b;
+      }),
     });
     ed.bankButtons.push(button);
     bankRow.append(button);
   }
   if (banks < MAX_BANKS) {
-    bankRow.append(h('button', {
-      type: 'button', class: 'bank-add', text: '+', title: 'a bank more: 16 beats played after the others',
-      onclick: press((set) => { ed.shownBank = addBank(set, cardOwner(set)); }),
-    }));
+    bankRow.append(
+      h('button', {
+        type: 'button',
+        class: 'bank-add',
+        text: '+',
+        title: 'a bank more: 16 beats played after the others',
+        onclick: press((set) => {
+          ed.shownBank = addBank(set, cardOwner(set));
+        }),
+      }),
+    );
   }
   if (banks > 1) {
-    bankRow.append(h('button', {
-      type: 'button', class: 'bank-remove', text: '−', title: 'the last bank away, with its lengths',
-      onclick: press((set) => { removeBank(set, cardOwner(set)); }),
-    }));
+    bankRow.append(
+      h('button', {
+        type: 'button',
+        class: 'bank-remove',
+        text: '−',
+        title: 'the last bank away, with its lengths',
+        onclick: press((set) => {
+          removeBank(set, cardOwner(set));
+        }),
+      }),
+    );
   }
   bankRow.append(h('span', { class: 'len-gap' }));
-  bankRow.append(h('button', {
-    type: 'button', class: `manual-btn${ring.manual ? ' on' : ''}`, text: 'Manual',
-    title: ring.manual
-      ? 'this ring has lengths of its own · tap: it follows the lengths of all rings again'
-      : 'the lengths below are those of all rings · tap: this ring gets lengths of its own (starting as a copy)',
-    onclick: press((set) => { setManual(set, ring, !ring.manual); }),
-  }));
-  bankRow.append(h('button', {
-    type: 'button', class: `rec-btn${ed.recordingOn ? ' is-on' : ''}`, text: '● Rec', 'data-record-button': '',
-    title: 'record lengths: while it plays, a length chip goes into the beat that plays',
-    onclick: () => toggleRecording(ed),
-  }));
+  bankRow.append(
+    h('button', {
+      type: 'button',
+      class: `manual-btn${ring.manual ? ' on' : ''}`,
+      text: 'Manual',
+      title: ring.manual
+        ? 'this ring has lengths of its own · tap: it follows the lengths of all rings again'
+        : 'the lengths below are those of all rings · tap: this ring gets lengths of its own (starting as a copy)',
+      onclick: press((set) => {
+        setManual(set, ring, !ring.manual);
+      }),
+    }),
+  );
+  bankRow.append(
+    h('button', {
+      type: 'button',
+      class: `rec-btn${ed.recordingOn ? ' is-on' : ''}`,
+      text: '● Rec',
+      'data-record-button': '',
+      title: 'record lengths: while it plays, a length chip goes into the beat that plays',
+      onclick: () => toggleRecording(ed),
+    }),
+  );
   if (hasEntry(seq)) {
-    bankRow.append(h('button', {
-      type: 'button', class: 'len-clear', text: '✕', title: 'empty the beats: of this bank or of all banks (asks first)',
-      onclick: () => askClear(ed, shared ? 'all rings' : ringLabel(ed.song, ring, rs), banks),
-    }));
+    bankRow.append(
+      h('button', {
+        type: 'button',
+        class: 'len-clear',
+        text: '✕',
+        title: 'empty the beats: of this bank or of all banks (asks first)',
+        onclick: () => askClear(ed, shared ? 'all rings' : ringLabel(ed.song, ring, rs), banks),
+      }),
+    );
   }
 
   // Row 3: the 16 beats of the shown bank.
@@ -122,11 +176,16 @@ export function buildLengthSection(ed, rs, ring) {
     else if (force.held) cls += ' held';
     if (m >= endBeat && !entry) cls += ' beyond';
     if (i % 4 === 0) cls += ' bar-start';
-    const title = `beat ${m + 1}: `
-      + (entry ? `${entry} steps from here` : `${force.length} steps${force.held ? ', held' : ', the ring\'s own'}`)
-      + ` · tap: ✎ ${ed.penLength} (the same again: empty)`;
+    const title =
+      `beat ${m + 1}: ` +
+      (entry ? `${entry} steps from here` : `${force.length} steps${force.held ? ', held' : ", the ring's own"}`) +
+      ` · tap: ✎ ${ed.penLength} (the same again: empty)`;
     const button = h('button', {
-      type: 'button', class: cls, text: entry ? String(entry) : '', title, 'data-beat': String(m),
+      type: 'button',
+      class: cls,
+      text: entry ? String(entry) : '',
+      title,
+      'data-beat': String(m),
       onclick: press((set) => {
         ed.pen = true;
         setBeat(set, cardOwner(set), m, ed.penLength, true);
@@ -136,10 +195,16 @@ export function buildLengthSection(ed, rs, ring) {
     beats.append(button);
   }
 
-  return h('div', {
-    class: `len-section${shared ? ' shared' : ' manual'}`,
-    style: `--tint:${shared ? SHARED_TINT : ringColour(rs.selected)}`,
-  }, chips, bankRow, beats);
+  return h(
+    'div',
+    {
+      class: `len-section${shared ? ' shared' : ' manual'}`,
+      style: `--tint:${shared ? SHARED_TINT : ringColour(rs.selected)}`,
+    },
+    chips,
+    bankRow,
+    beats,
+  );
 }
 
 function toggleRecording(ed) {

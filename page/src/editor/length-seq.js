@@ -1,8 +1,6 @@
 // Edits of length sequences (storing one, setting a beat, banks, Manual, the length chips) and what
 // the card shows of them. How a sequence plays is the model's (model/length-sequence.js).
-import {
-  detachRing, bankCount, ringSteps, seqEntry, EUCLID_BANK_BEATS, MAX_BANKS,
-} from '../model/index.js';
+import { detachRing, bankCount, ringSteps, seqEntry, EUCLID_BANK_BEATS, MAX_BANKS } from '../model/index.js';
 import { mod } from '../../common/numbers.js';
 
 export const LENGTH_CHIPS = [2, 4, 8, 12, 16, 24, 32, 48, 64];

@@ -1,23 +1,26 @@
 // The editor panel, rebuilt from the model by every render: the play row, the tab row, and the
 // Rings tab (with its bar row) or the Melody tab. The preset controls in the header follow it.
-import { euclidLayout } from "../model/index.js";
-import { h } from "./controls.js";
-import { RingDrawing } from "./ring-drawing.js";
-import { cardOwner } from "./length-seq.js";
-import { buildRingsTab } from "./rings-tab.js";
-import { buildBarRow } from "./bar-row.js";
-import { buildTabRow } from "./tab-row.js";
-import { buildPlayRow } from "./play-row.js";
-import { setChildren } from "./set-children.js";
-import { guarded } from "./guarded.js";
+import { euclidLayout } from '../model/index.js';
+import { h } from './controls.js';
+import { RingDrawing } from './ring-drawing.js';
+import { cardOwner } from './length-seq.js';
+import { buildRingsTab } from './rings-tab.js';
+import { buildBarRow } from './bar-row.js';
+import { buildTabRow } from './tab-row.js';
+import { buildPlayRow } from './play-row.js';
+import { setChildren } from './set-children.js';
+import { guarded } from './guarded.js';
 
 // `parts`: the frame's elements, the plug-in bar, the playhead's show(step) and the page's
 // sections (melodyTab, presetControls, clipButton; each draws into a container given the editor).
 export function renderPanel(ed, { frame, pluginBar, showPlayhead, sections }) {
   const pattern = ed.pattern();
   const rs = ed.euclid();
-  if (ed.kind === "drums" && ed.view === "melody") ed.view = "rings";
-  rs.selected = Math.min(Math.max(0, Number.isInteger(rs.selected) ? rs.selected : 0), Math.max(0, rs.rings.length - 1));
+  if (ed.kind === 'drums' && ed.view === 'melody') ed.view = 'rings';
+  rs.selected = Math.min(
+    Math.max(0, Number.isInteger(rs.selected) ? rs.selected : 0),
+    Math.max(0, rs.rings.length - 1),
+  );
   if (!ed.dragging) ed.history().take(rs);
   ed.rs = rs;
   ed.layout = euclidLayout(pattern, rs, ed.recordingOn ? cardOwner(rs) : null);
@@ -30,19 +33,19 @@ export function renderPanel(ed, { frame, pluginBar, showPlayhead, sections }) {
   ed.beatButtons = [];
   ed.bankButtons = [];
   let content;
-  if (ed.view === "melody") {
-    content = h("div", { class: "melody-tab" });
+  if (ed.view === 'melody') {
+    content = h('div', { class: 'melody-tab' });
     guarded(() => sections.melodyTab(content, ed));
   } else {
     if (!ed.drawing) ed.drawing = new RingDrawing();
     content = buildRingsTab(ed, rs);
   }
   const rows = [buildPlayRow(ed, sections.clipButton), buildTabRow(ed)];
-  if (ed.view === "rings") rows.push(buildBarRow(ed, rs));
+  if (ed.view === 'rings') rows.push(buildBarRow(ed, rs));
   rows.push(content);
   setChildren(frame.panel, rows);
   guarded(() => ed.glue.updatePreviewButtons());
-  if (ed.view === "rings" && ed.lastStep !== null && !ed.rendering) {
+  if (ed.view === 'rings' && ed.lastStep !== null && !ed.rendering) {
     ed.rendering = true;
     try {
       showPlayhead(ed.lastStep);

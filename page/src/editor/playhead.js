@@ -1,14 +1,14 @@
 // The Rings tab's playhead: recolours the current segments, turns the hand, marks beat and bank.
 // Only what differs from the last display is touched, and a step shown already costs nothing: the
 // plug-in may report the same playhead many times while a step lasts.
-import { mod } from "../../common/numbers.js";
-import { ringStepAt } from "../model/index.js";
-import { beatOfStep, cardOwner } from "./length-seq.js";
+import { mod } from '../../common/numbers.js';
+import { ringStepAt } from '../model/index.js';
+import { beatOfStep, cardOwner } from './length-seq.js';
 
 function markNow(button, previous) {
   if (previous === button) return button;
-  if (previous) previous.classList.remove("now");
-  if (button) button.classList.add("now");
+  if (previous) previous.classList.remove('now');
+  if (button) button.classList.add('now');
   return button;
 }
 
@@ -19,7 +19,7 @@ export function createPlayhead(ed) {
   return function show(step) {
     const valid = step !== null && step !== undefined && Number.isFinite(Number(step));
     ed.lastStep = valid ? Math.round(Number(step)) : null;
-    if (ed.view !== "rings" || !ed.drawing || !ed.rs) return;
+    if (ed.view !== 'rings' || !ed.drawing || !ed.rs) return;
     // A render builds new buttons and redraws the rings: the marks start again from nothing.
     if (
       !shown ||
@@ -28,7 +28,15 @@ export function createPlayhead(ed) {
       shown.beatButtons !== ed.beatButtons ||
       shown.bankButtons !== ed.bankButtons
     ) {
-      shown = { rs: ed.rs, layout: ed.layout, beatButtons: ed.beatButtons, bankButtons: ed.bankButtons, step: undefined, beat: null, bank: null };
+      shown = {
+        rs: ed.rs,
+        layout: ed.layout,
+        beatButtons: ed.beatButtons,
+        bankButtons: ed.bankButtons,
+        step: undefined,
+        beat: null,
+        bank: null,
+      };
     }
     if (shown.step === ed.lastStep) return;
     if (!valid) {

@@ -1,12 +1,12 @@
 // The plug-in bar: the kind buttons and the song settings (the selected drum ring's note; key,
 // scale, octave and bars for melodic rings; the MIDI channel). A song setting is not undoable:
 // it sets its field and the glue re-renders everything and syncs.
-import { MELODY_BARS, ROOTS, SCALE_TABLE, noteName } from "../model/index.js";
-import { h } from "./controls.js";
+import { MELODY_BARS, ROOTS, SCALE_TABLE, noteName } from '../model/index.js';
+import { h } from './controls.js';
 
 const KIND_BUTTONS = [
-  { kind: "drums", text: "Drums", title: "a ring for each drum sound (Drum Rack pads from C1)" },
-  { kind: "melodic", text: "Melodic", title: "rings on the steps of the key, and the Melody tab" },
+  { kind: 'drums', text: 'Drums', title: 'a ring for each drum sound (Drum Rack pads from C1)' },
+  { kind: 'melodic', text: 'Melodic', title: 'rings on the steps of the key, and the Melody tab' },
 ];
 
 // A new note for the selected drum ring: the pad and the ring that had it trade notes with it, so the
@@ -35,37 +35,37 @@ export function createPluginBar(ed, bar) {
     const tkey = label + JSON.stringify(options);
     let template = selectTemplates.get(tkey);
     if (!template) {
-      template = h("select", { title, "data-select": label });
-      for (const [v, text] of options) template.append(h("option", { value: String(v), text }));
+      template = h('select', { title, 'data-select': label });
+      for (const [v, text] of options) template.append(h('option', { value: String(v), text }));
       if (selectTemplates.size > 64) selectTemplates.clear();
       selectTemplates.set(tkey, template);
     }
     const select = template.cloneNode(true);
     select.value = String(value);
-    select.addEventListener("change", () => {
+    select.addEventListener('change', () => {
       onPick(Number(select.value));
       renderAll();
     });
-    return h("label", { class: "bar-select", title }, h("span", { text: label }), select);
+    return h('label', { class: 'bar-select', title }, h('span', { text: label }), select);
   }
 
   function render(rs) {
     const song = ed.song;
     const kind = ed.kind;
     bar.replaceChildren();
-    const kinds = h("div", { class: "kind-buttons" });
+    const kinds = h('div', { class: 'kind-buttons' });
     for (const k of KIND_BUTTONS) {
       kinds.append(
-        h("button", {
-          type: "button",
-          class: `kind-btn${kind === k.kind ? " on" : ""}`,
+        h('button', {
+          type: 'button',
+          class: `kind-btn${kind === k.kind ? ' on' : ''}`,
           text: k.text,
           title: k.title,
-          "data-kind": k.kind,
+          'data-kind': k.kind,
           onclick: () => {
             if (ed.kind === k.kind) return;
             song.kind = k.kind;
-            if (k.kind === "drums") ed.view = "rings";
+            if (k.kind === 'drums') ed.view = 'rings';
             renderAll();
           },
         }),
@@ -73,32 +73,56 @@ export function createPluginBar(ed, bar) {
     }
     bar.append(kinds);
     const ring = rs.rings[rs.selected];
-    if (kind === "drums" && ring) {
+    if (kind === 'drums' && ring) {
       const notes = [];
       for (let n = 0; n <= 127; n++) notes.push([n, `${noteName(n)} (${n})`]);
       bar.append(
-        songSelect("Note", "the MIDI note of the selected ring's sound (a sound on that note swaps with it)", notes, ring.note, (n) => {
-          // The bar outlives panel renders: take the ring selected now, not the one at build time.
-          const set = ed.euclid();
-          if (set.rings[set.selected]) swapNote(song, set, set.rings[set.selected], n);
-        }),
+        songSelect(
+          'Note',
+          "the MIDI note of the selected ring's sound (a sound on that note swaps with it)",
+          notes,
+          ring.note,
+          (n) => {
+            // The bar outlives panel renders: take the ring selected now, not the one at build time.
+            const set = ed.euclid();
+            if (set.rings[set.selected]) swapNote(song, set, set.rings[set.selected], n);
+          },
+        ),
       );
     }
-    if (kind === "melodic") {
+    if (kind === 'melodic') {
       bar.append(
-        songSelect("Key", "the key the rings and the melody play in", ROOTS.map((r, i) => [i, r]), song.root, (v) => {
-          song.root = v;
-        }),
-        songSelect("Scale", "the scale of the key", SCALE_TABLE.map((s, i) => [i, s.name]), song.scale, (v) => {
-          song.scale = v;
-        }),
-        songSelect("Octave", "where the rings' I is", [-2, -1, 0, 1, 2, 3].map((o) => [o, noteName(60 + 12 * o)]), song.octave, (v) => {
-          song.octave = v;
-        }),
         songSelect(
-          "Bars",
+          'Key',
+          'the key the rings and the melody play in',
+          ROOTS.map((r, i) => [i, r]),
+          song.root,
+          (v) => {
+            song.root = v;
+          },
+        ),
+        songSelect(
+          'Scale',
+          'the scale of the key',
+          SCALE_TABLE.map((s, i) => [i, s.name]),
+          song.scale,
+          (v) => {
+            song.scale = v;
+          },
+        ),
+        songSelect(
+          'Octave',
+          "where the rings' I is",
+          [-2, -1, 0, 1, 2, 3].map((o) => [o, noteName(60 + 12 * o)]),
+          song.octave,
+          (v) => {
+            song.octave = v;
+          },
+        ),
+        songSelect(
+          'Bars',
           "the melody's length (the Melody tab fills it)",
-          MELODY_BARS.map((b) => [b, `${b} ${b === 1 ? "bar" : "bars"}`]),
+          MELODY_BARS.map((b) => [b, `${b} ${b === 1 ? 'bar' : 'bars'}`]),
           song.melodyBars,
           (v) => {
             song.melodyBars = v;
@@ -109,19 +133,27 @@ export function createPluginBar(ed, bar) {
     const channels = [];
     for (let c = 1; c <= 16; c++) channels.push([c, `Ch ${c}`]);
     bar.append(
-      songSelect("Channel", "the MIDI channel the notes go out on", channels, song.channel, (v) => {
+      songSelect('Channel', 'the MIDI channel the notes go out on', channels, song.channel, (v) => {
         song.channel = v;
       }),
     );
   }
 
   // The bar is rebuilt only when what it shows changed; otherwise "Note" just takes the selected ring's note.
-  let shownKey = "";
+  let shownKey = '';
   return {
     sync(rs) {
       const song = ed.song;
       const ring = rs.rings[rs.selected];
-      const key = JSON.stringify([ed.kind, Boolean(ring), song.root, song.scale, song.octave, song.melodyBars, song.channel]);
+      const key = JSON.stringify([
+        ed.kind,
+        Boolean(ring),
+        song.root,
+        song.scale,
+        song.octave,
+        song.melodyBars,
+        song.channel,
+      ]);
       if (key !== shownKey) {
         shownKey = key;
         render(rs);
@@ -131,7 +163,7 @@ export function createPluginBar(ed, bar) {
       if (note && ring) note.value = String(ring.note);
     },
     invalidate() {
-      shownKey = "";
+      shownKey = '';
     },
   };
 }

@@ -1,32 +1,34 @@
 // The card's Controls: a fold (its state kept in the window storage) with velocity and accent (each
 // one value or a range), chance, humanize, nudge, ratchet, and for melodic rings octave and length.
-import { RING_FIELD, detachRing } from "../model/index.js";
-import { h, percentSlider, rangeSlider, stepper } from "./controls.js";
-import { icon } from "../icons/index.js";
-import { intIn, realIn } from "./ring-fields.js";
-import { buildRingOutput } from "./ring-output-section.js";
+import { RING_FIELD, detachRing } from '../model/index.js';
+import { h, percentSlider, rangeSlider, stepper } from './controls.js';
+import { icon } from '../icons/index.js';
+import { intIn, realIn } from './ring-fields.js';
+import { buildRingOutput } from './ring-output-section.js';
 
 export function buildControls(ed, ring) {
-  const melodic = ed.kind === "melodic";
+  const melodic = ed.kind === 'melodic';
   const open = ed.controlsOpen;
   const toggleBtn = h(
-    "button",
+    'button',
     {
-      type: "button",
-      class: `controls-toggle${open ? " on" : ""}`,
+      type: 'button',
+      class: `controls-toggle${open ? ' on' : ''}`,
       title: open
-        ? "fold the controls away: the ring gets the room"
+        ? 'fold the controls away: the ring gets the room'
         : "this ring's controls: velocity, accent, chance, ratchet, humanize, nudge",
       onclick: () => {
         ed.setControlsOpen(!ed.controlsOpen);
         ed.render();
       },
     },
-    h("span", { class: "controls-title" }, icon("gear"), "Controls"),
-    h("small", { text: `Velocity · Accent · Chance · Ratchet · Humanize · Nudge${melodic ? " · Length · Octave" : ""}` }),
-    h("span", { class: "controls-arrow", text: open ? "▾" : "▸" }),
+    h('span', { class: 'controls-title' }, icon('gear'), 'Controls'),
+    h('small', {
+      text: `Velocity · Accent · Chance · Ratchet · Humanize · Nudge${melodic ? ' · Length · Octave' : ''}`,
+    }),
+    h('span', { class: 'controls-arrow', text: open ? '▾' : '▸' }),
   );
-  const section = h("div", { class: "controls-section" }, toggleBtn);
+  const section = h('div', { class: 'controls-section' }, toggleBtn);
   if (!open) return section;
   const setField = (field) => (v) => {
     detachRing(ring, false);
@@ -38,7 +40,7 @@ export function buildControls(ed, ring) {
         label,
         tip,
         value: realIn(ring[field], 0, 1, 0),
-        to: typeof ring[`${field}To`] === "number" ? realIn(ring[`${field}To`], 0, 1, 0) : undefined,
+        to: typeof ring[`${field}To`] === 'number' ? realIn(ring[`${field}To`], 0, 1, 0) : undefined,
         applyValue: setField(field),
         applyTo: setField(`${field}To`),
         setRange: (on) => {
@@ -57,41 +59,44 @@ export function buildControls(ed, ring) {
   // A slider over the field's whole range (the ring field table's).
   const pct = (label, field, tip) => {
     const { minimum: low, maximum: high } = RING_FIELD[field];
-    return percentSlider({ label, value: realIn(ring[field], low, high, 0), low, high, tip, apply: setField(field) }, ed);
+    return percentSlider(
+      { label, value: realIn(ring[field], low, high, 0), low, high, tip, apply: setField(field) },
+      ed,
+    );
   };
   const body = h(
-    "div",
-    { class: "controls-body" },
+    'div',
+    { class: 'controls-body' },
     buildRingOutput(ed, ring),
-    range("Velocity", "velocity", "how hard the hits play"),
-    range("Accent", "accent", "how much softer the hits off the beat play"),
-    pct("Chance", "chance", "how likely each hit plays"),
-    pct("Humanize", "humanize", "each hit a little early or late, at random"),
-    pct("Nudge", "nudge", "the whole ring early (−) or late (+), up to half a step"),
-    melodic ? pct("Octave", "octave", "how likely a hit plays an octave up") : null,
+    range('Velocity', 'velocity', 'how hard the hits play'),
+    range('Accent', 'accent', 'how much softer the hits off the beat play'),
+    pct('Chance', 'chance', 'how likely each hit plays'),
+    pct('Humanize', 'humanize', 'each hit a little early or late, at random'),
+    pct('Nudge', 'nudge', 'the whole ring early (−) or late (+), up to half a step'),
+    melodic ? pct('Octave', 'octave', 'how likely a hit plays an octave up') : null,
     h(
-      "div",
-      { class: "steppers" },
+      'div',
+      { class: 'steppers' },
       stepper(
         {
-          label: "Ratchet",
+          label: 'Ratchet',
           value: intIn(ring.ratchet, RING_FIELD.ratchet.minimum, RING_FIELD.ratchet.maximum, 1),
           min: RING_FIELD.ratchet.minimum,
           max: RING_FIELD.ratchet.maximum,
-          tip: "each hit played that often in its step: rolls",
-          apply: setField("ratchet"),
+          tip: 'each hit played that often in its step: rolls',
+          apply: setField('ratchet'),
         },
         ed,
       ),
       melodic
         ? stepper(
             {
-              label: "Length",
+              label: 'Length',
               value: intIn(ring.length, 1, 16, 1),
               min: 1,
               max: 16,
-              tip: "how many steps each note sounds",
-              apply: setField("length"),
+              tip: 'how many steps each note sounds',
+              apply: setField('length'),
             },
             ed,
           )

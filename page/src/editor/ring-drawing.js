@@ -3,8 +3,22 @@
 import { RING_FIELD, ringPattern } from '../model/index.js';
 
 export const RING_COLOURS = [
-  '#5fe3b5', '#ff6b6b', '#ffd24d', '#63b8ff', '#c08cff', '#ffad7a', '#5fd36a', '#ff7eb3',
-  '#4fd1e8', '#e8e15a', '#ff8f4d', '#9f8cff', '#b6e36b', '#f28cd9', '#7fb0ff', '#d9a066',
+  '#5fe3b5',
+  '#ff6b6b',
+  '#ffd24d',
+  '#63b8ff',
+  '#c08cff',
+  '#ffad7a',
+  '#5fd36a',
+  '#ff7eb3',
+  '#4fd1e8',
+  '#e8e15a',
+  '#ff8f4d',
+  '#9f8cff',
+  '#b6e36b',
+  '#f28cd9',
+  '#7fb0ff',
+  '#d9a066',
 ];
 
 export const ringColour = (i) => RING_COLOURS[((i % 16) + 16) % 16];
@@ -23,7 +37,16 @@ function rgb(hex) {
 export function mixColour(colour, base, alpha) {
   const a = rgb(colour);
   const b = rgb(base);
-  return '#' + a.map((c, k) => Math.round(c * alpha + b[k] * (1 - alpha)).toString(16).padStart(2, '0')).join('');
+  return (
+    '#' +
+    a
+      .map((c, k) =>
+        Math.round(c * alpha + b[k] * (1 - alpha))
+          .toString(16)
+          .padStart(2, '0'),
+      )
+      .join('')
+  );
 }
 
 export function ringShades(colour) {
@@ -63,8 +86,10 @@ export function segmentPath(R, r, j, steps) {
   const [ox1, oy1] = polar(R, a1);
   const [ix1, iy1] = polar(r, a1);
   const [ix0, iy0] = polar(r, a0);
-  return `M${f2(ox0)} ${f2(oy0)}A${f2(R)} ${f2(R)} 0 ${large} 1 ${f2(ox1)} ${f2(oy1)}`
-    + `L${f2(ix1)} ${f2(iy1)}A${f2(r)} ${f2(r)} 0 ${large} 0 ${f2(ix0)} ${f2(iy0)}Z`;
+  return (
+    `M${f2(ox0)} ${f2(oy0)}A${f2(R)} ${f2(R)} 0 ${large} 1 ${f2(ox1)} ${f2(oy1)}` +
+    `L${f2(ix1)} ${f2(iy1)}A${f2(r)} ${f2(r)} 0 ${large} 0 ${f2(ix0)} ${f2(iy0)}Z`
+  );
 }
 
 // Which ring lies under a point given in pixels from the drawing's top-left corner; -1 for none.
@@ -113,10 +138,11 @@ export class RingDrawing {
     this.svg = document.createElementNS(SVG_NS, 'svg');
     this.svg.setAttribute('viewBox', '-1 -1 122 122');
     this.svg.setAttribute('class', 'ring-drawing');
-    this.svg.innerHTML = '<title>tap a ring to choose its sound</title><g class="ring-bands"></g>'
-      + '<circle class="ring-outline" cx="60" cy="60" r="0" fill="none" stroke-width="0.6" visibility="hidden"/>'
-      + `<line class="ring-hand" x1="60" y1="60" x2="60" y2="${HAND_END_Y}" stroke="#ffffff" stroke-width="1.2" stroke-linecap="round" visibility="hidden"/>`
-      + '<circle class="ring-hub" cx="60" cy="60" r="3" fill="#ffffff"/>';
+    this.svg.innerHTML =
+      '<title>tap a ring to choose its sound</title><g class="ring-bands"></g>' +
+      '<circle class="ring-outline" cx="60" cy="60" r="0" fill="none" stroke-width="0.6" visibility="hidden"/>' +
+      `<line class="ring-hand" x1="60" y1="60" x2="60" y2="${HAND_END_Y}" stroke="#ffffff" stroke-width="1.2" stroke-linecap="round" visibility="hidden"/>` +
+      '<circle class="ring-hub" cx="60" cy="60" r="3" fill="#ffffff"/>';
     this.bands = this.svg.querySelector('.ring-bands');
     this.outline = this.svg.querySelector('.ring-outline');
     this.hand = this.svg.querySelector('.ring-hand');
@@ -203,7 +229,7 @@ export class RingDrawing {
     if (!seg) return false;
     const hit = this.patterns[i][j];
     const s = this.shades[i];
-    setIfChanged(seg, 'fill', now ? (hit ? s.hitNow : s.restNow) : (hit ? s.hit : s.rest));
+    setIfChanged(seg, 'fill', now ? (hit ? s.hitNow : s.restNow) : hit ? s.hit : s.rest);
     return true;
   }
 }

@@ -1,7 +1,7 @@
 // A ring's fields as the card shows them: numbers held to the ranges its controls offer (a stored
 // ring may hold anything), and the label of a degree to choose.
-import { clamp } from "../../common/numbers.js";
-import { RING_FIELD, degreeLabel, degreeNote, noteName } from "../model/index.js";
+import { clamp } from '../../common/numbers.js';
+import { RING_FIELD, degreeLabel, degreeNote, noteName } from '../model/index.js';
 
 export const intIn = (v, lo, hi, fallback) => {
   const n = Math.round(Number(v));

@@ -1,36 +1,42 @@
 // The ring list: a row for each ring (its sound, hits and steps, mute and solo) in two columns,
 // rings 0-7 on the left and 8-15 on the right, like the pad groups.
-import { ringLabel } from "../model/index.js";
-import { h } from "./controls.js";
-import { ringColour } from "./ring-drawing.js";
-import { hitsOf, stepsOf } from "./ring-fields.js";
-import { ringToggle } from "./mute-solo.js";
-import { ringOutputBadgeElement } from "./ring-output-section.js";
+import { ringLabel } from '../model/index.js';
+import { h } from './controls.js';
+import { ringColour } from './ring-drawing.js';
+import { hitsOf, stepsOf } from './ring-fields.js';
+import { ringToggle } from './mute-solo.js';
+import { ringOutputBadgeElement } from './ring-output-section.js';
 
 export function buildRingList(ed, rs) {
-  const head = () => h("div", { class: "ring-list-head" }, h("span", { text: "Sound" }), h("span", { text: "Hits / Steps" }));
-  const rows = h("div", {
-    class: "ring-rows",
+  const head = () =>
+    h('div', { class: 'ring-list-head' }, h('span', { text: 'Sound' }), h('span', { text: 'Hits / Steps' }));
+  const rows = h('div', {
+    class: 'ring-rows',
     style: `grid-template-rows:repeat(${Math.max(1, Math.ceil(rs.rings.length / 2))},auto)`,
   });
   rs.rings.forEach((ring, i) => {
     rows.append(
       h(
-        "div",
+        'div',
         {
-          class: `ring-row${i === rs.selected ? " on" : ""}${ring.muted ? " muted" : ""}`,
+          class: `ring-row${i === rs.selected ? ' on' : ''}${ring.muted ? ' muted' : ''}`,
           style: `--c:${ringColour(i)}`,
-          role: "button",
-          "data-ring": String(i),
+          role: 'button',
+          'data-ring': String(i),
           onclick: () => ed.select(i),
         },
-        h("span", { class: "dot" }),
-        h("span", { class: "ring-name" }, ringLabel(ed.song, ring, rs), ringOutputBadgeElement(ring)),
-        h("span", { class: "ring-hs", text: `${hitsOf(ring)} / ${stepsOf(ring)}` }),
-        ringToggle(ed, ring, "muted", "M"),
-        ringToggle(ed, ring, "soloed", "S"),
+        h('span', { class: 'dot' }),
+        h('span', { class: 'ring-name' }, ringLabel(ed.song, ring, rs), ringOutputBadgeElement(ring)),
+        h('span', { class: 'ring-hs', text: `${hitsOf(ring)} / ${stepsOf(ring)}` }),
+        ringToggle(ed, ring, 'muted', 'M'),
+        ringToggle(ed, ring, 'soloed', 'S'),
       ),
     );
   });
-  return h("div", { class: "ring-list" }, h("div", { class: "ring-list-heads" }, head(), rs.rings.length > 1 ? head() : null), rows);
+  return h(
+    'div',
+    { class: 'ring-list' },
+    h('div', { class: 'ring-list-heads' }, head(), rs.rings.length > 1 ? head() : null),
+    rows,
+  );
 }

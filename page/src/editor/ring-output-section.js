@@ -3,7 +3,12 @@
 // each hit ends). Also the small badge the ring list shows for such rings.
 import { detachRing } from '../model/index.js';
 import {
-  controllerLabel, ringChannel, ringController, ringOutputBadge, ringRest, setRingOutput,
+  controllerLabel,
+  ringChannel,
+  ringController,
+  ringOutputBadge,
+  ringRest,
+  setRingOutput,
 } from '../model/ring-output.js';
 import { h } from './controls.js';
 
@@ -20,39 +25,56 @@ function optionsOf(key, options) {
 }
 
 function choice(ed, ring, { label, key, value, options, tip }) {
-  const select = h('select', {
-    class: `ring-output-${key}`, title: tip,
-    onchange: () => {
-      detachRing(ring, false);
-      setRingOutput(ring, key, Number(select.value));
-      ed.commit();
-      ed.render();
+  const select = h(
+    'select',
+    {
+      class: `ring-output-${key}`,
+      title: tip,
+      onchange: () => {
+        detachRing(ring, false);
+        setRingOutput(ring, key, Number(select.value));
+        ed.commit();
+        ed.render();
+      },
     },
-  }, optionsOf(key, options));
+    optionsOf(key, options),
+  );
   select.value = String(value);
   return h('label', { class: 'ring-output-choice' }, h('span', { class: 'ctl-label', text: label }), select);
 }
 
-const numbered = (from, to, text = String) => Array.from({ length: to - from + 1 }, (_, i) => [from + i, text(from + i)]);
+const numbered = (from, to, text = String) =>
+  Array.from({ length: to - from + 1 }, (_, i) => [from + i, text(from + i)]);
 
 export function buildRingOutput(ed, ring) {
   const cc = ringController(ring);
-  return h('div', { class: 'ring-output' },
+  return h(
+    'div',
+    { class: 'ring-output' },
     choice(ed, ring, {
-      label: 'Channel', key: 'channel', value: ringChannel(ring),
+      label: 'Channel',
+      key: 'channel',
+      value: ringChannel(ring),
       options: () => [[0, 'Song'], ...numbered(1, 16)],
-      tip: 'the MIDI channel this ring plays on: the song\'s, or one of its own',
+      tip: "the MIDI channel this ring plays on: the song's, or one of its own",
     }),
     choice(ed, ring, {
-      label: 'Sends', key: 'cc', value: cc,
+      label: 'Sends',
+      key: 'cc',
+      value: cc,
       options: () => [[-1, 'Notes'], ...numbered(0, 119, controllerLabel)],
-      tip: 'notes, or a controller whose value each hit sets (by the hit\'s velocity)',
+      tip: "notes, or a controller whose value each hit sets (by the hit's velocity)",
     }),
-    cc >= 0 ? choice(ed, ring, {
-      label: 'Rest', key: 'ccRest', value: ringRest(ring),
-      options: () => [[-1, 'None'], ...numbered(0, 127)],
-      tip: 'the value the controller goes back to when each hit ends',
-    }) : null);
+    cc >= 0
+      ? choice(ed, ring, {
+          label: 'Rest',
+          key: 'ccRest',
+          value: ringRest(ring),
+          options: () => [[-1, 'None'], ...numbered(0, 127)],
+          tip: 'the value the controller goes back to when each hit ends',
+        })
+      : null,
+  );
 }
 
 // Null for a ring that plays notes on the song's channel.

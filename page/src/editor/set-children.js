@@ -2,7 +2,7 @@
 // children that go are removed first, so a kept node is never moved, which would re-attach it).
 export function setChildren(parent, nodes) {
   const keep = new Set(nodes);
-  for (let child = parent.firstChild; child; ) {
+  for (let child = parent.firstChild; child;) {
     const next = child.nextSibling;
     if (!keep.has(child)) parent.removeChild(child);
     child = next;

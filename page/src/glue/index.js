@@ -9,13 +9,13 @@ import {
   euclidOf,
   restore as restoreModel,
   uiState as modelUiState,
-} from "../model/index.js";
-import { decodeText, encodeText } from "../../common/ui/window-kit/base64.js";
-import { engineText as writeEngineText } from "./engine-text.js";
-import { setIconLabel } from "../icons/index.js";
-import { clamp } from "../../common/numbers.js";
+} from '../model/index.js';
+import { decodeText, encodeText } from '../../common/ui/window-kit/base64.js';
+import { engineText as writeEngineText } from './engine-text.js';
+import { setIconLabel } from '../icons/index.js';
+import { clamp } from '../../common/numbers.js';
 
-export { keyPool, real, seedWord } from "./engine-text.js";
+export { keyPool, real, seedWord } from './engine-text.js';
 
 // The plug-in's parameter layout (see model/ring-fields.js); RING_FIELDS names a ring's
 // parameters in order, and a ring not in use shows its fields' defaults.
@@ -24,7 +24,8 @@ export const PARAMETER = Object.freeze(PARAMETER_INDICES);
 export const RING_FIELDS = Object.freeze(RING_SLOTS.map((slot) => slot.symbol));
 export const RUN_STATE = Object.freeze({ stopped: 0, withDaw: 1, previewing: 2 });
 export const EMPTY_RING_VALUES = Object.freeze(RING_SLOTS.map((slot) => RING_FIELD[slot.field].default));
-const parameterValueOf = (ring, slot) => (RING_FIELD[slot.field].kind === "flag" ? (ring[slot.field] ? 1 : 0) : ring[slot.field]);
+const parameterValueOf = (ring, slot) =>
+  RING_FIELD[slot.field].kind === 'flag' ? (ring[slot.field] ? 1 : 0) : ring[slot.field];
 
 export const SYNC_DEBOUNCE_MS = 120;
 export const PERIODIC_SYNC_MS = 150;
@@ -34,9 +35,9 @@ export const HOST_RENDER_MS = 60;
 export const AUDITION_MS = 150;
 const EPSILON = 1e-6;
 
-export const PREVIEW_BUTTON_SELECTOR = "[data-preview-button]";
-export const RECORD_BUTTON_SELECTOR = "[data-record-button]";
-export const HIGHLIGHT_CLASS = "is-on";
+export const PREVIEW_BUTTON_SELECTOR = '[data-preview-button]';
+export const RECORD_BUTTON_SELECTOR = '[data-record-button]';
+export const HIGHLIGHT_CLASS = 'is-on';
 
 // The run state arrives again and again while nothing changes: a button is written only when it
 // would show something else (every write costs the page a style pass).
@@ -58,9 +59,9 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
   const gestureTimers = new Array(PARAMETER.count).fill(0);
   const state = {
     started: false,
-    lastEngineText: "",
-    lastWindowSettings: "",
-    restoredWindowSettings: "",
+    lastEngineText: '',
+    lastWindowSettings: '',
+    restoredWindowSettings: '',
     runState: RUN_STATE.stopped,
     previewRequested: false,
     recording: false,
@@ -105,17 +106,17 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     const ring = ringSet.rings[Math.floor((index - PARAMETER.ringFirst) / PARAMETER.perRing)];
     if (!ring) return false;
     switch (RING_FIELDS[(index - PARAMETER.ringFirst) % PARAMETER.perRing]) {
-      case "hits":
+      case 'hits':
         detachRing(ring, true);
         ring.hits = clamp(roundHalfUp(value), RING_FIELD.hits.minimum, ring.steps);
         break;
-      case "steps":
+      case 'steps':
         detachRing(ring, true);
         ring.steps = RING_CLAMP.steps(roundHalfUp(value));
         ring.hits = Math.min(ring.hits, ring.steps);
         ring.rotation = Math.min(ring.rotation, ring.steps - 1);
         break;
-      case "rotation": {
+      case 'rotation': {
         const rotation = clamp(roundHalfUp(value), RING_FIELD.rotation.minimum, ring.steps - 1);
         if (Array.isArray(ring.played) && ring.played.length > 0) {
           const old = ring.played;
@@ -127,15 +128,15 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
         ring.rotation = rotation;
         break;
       }
-      case "velocity":
+      case 'velocity':
         detachRing(ring, false);
         ring.velocity = RING_CLAMP.velocity(value);
         break;
-      case "chance":
+      case 'chance':
         detachRing(ring, false);
         ring.chance = RING_CLAMP.chance(value);
         break;
-      case "mute":
+      case 'mute':
         ring.muted = value >= 0.5;
         break;
     }
@@ -153,13 +154,13 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
   function sendParameter(index, value) {
     lastSent[index] = Date.now();
     if (!gestureOpen[index]) {
-      call("editParameter", index, true);
+      call('editParameter', index, true);
       gestureOpen[index] = true;
     }
     clearTimeout(gestureTimers[index]);
-    call("setParameterValue", index, value);
+    call('setParameterValue', index, value);
     gestureTimers[index] = setTimeout(() => {
-      call("editParameter", index, false);
+      call('editParameter', index, false);
       gestureOpen[index] = false;
     }, GESTURE_END_MS);
   }
@@ -176,12 +177,12 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
           sendParameter(index, value);
         }
       });
-      call("setState", "engine", encodeText(text));
+      call('setState', 'engine', encodeText(text));
     }
     const settings = uiState();
     if (settings !== state.lastWindowSettings) {
       state.lastWindowSettings = settings;
-      call("setState", "ui", encodeText(settings));
+      call('setState', 'ui', encodeText(settings));
     }
   }
 
@@ -197,13 +198,13 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     const withDaw = state.runState === RUN_STATE.withDaw;
     for (const button of doc.querySelectorAll(PREVIEW_BUTTON_SELECTOR)) {
       if (withDaw) {
-        setIconLabel(button, "play", "With DAW");
-        setIfChanged(button, "disabled", true);
-        setIfChanged(button, "title", "the rings play with the DAW: its transport starts and stops them");
+        setIconLabel(button, 'play', 'With DAW');
+        setIfChanged(button, 'disabled', true);
+        setIfChanged(button, 'title', 'the rings play with the DAW: its transport starts and stops them');
       } else {
-        setIconLabel(button, running ? "stop" : "play", running ? "Stop" : "Preview");
-        setIfChanged(button, "disabled", false);
-        setIfChanged(button, "title", "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)");
+        setIconLabel(button, running ? 'stop' : 'play', running ? 'Stop' : 'Preview');
+        setIfChanged(button, 'disabled', false);
+        setIfChanged(button, 'title', "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)");
       }
       highlight(button, running);
     }
@@ -215,7 +216,7 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
       editor.renderAll?.();
     } catch (error) {
       // A failed render must not stop the plug-in from getting the model.
-      log.error?.("Rotanova: the editor could not be drawn", error);
+      log.error?.('Rotanova: the editor could not be drawn', error);
     }
     scheduleSync();
     updatePreviewButtons();
@@ -234,13 +235,13 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
       if (state.runState === RUN_STATE.withDaw) return;
       state.previewRequested = true;
       syncToPlugin();
-      call("setState", "preview", "1");
+      call('setState', 'preview', '1');
       updatePreviewButtons();
     },
     stop() {
       state.previewRequested = false;
       state.recording = false;
-      if (state.runState === RUN_STATE.previewing) call("setState", "preview", "0");
+      if (state.runState === RUN_STATE.previewing) call('setState', 'preview', '0');
       updatePreviewButtons();
       showPlayhead(null);
     },
@@ -283,7 +284,11 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
     let own = hostValues();
     for (let index = 0; index < PARAMETER.count; index++) {
       if (mirror[index] === undefined) mirror[index] = own[index];
-      else if (Number.isFinite(own[index]) && Math.abs(mirror[index] - own[index]) > EPSILON && setHostValue(index, mirror[index])) {
+      else if (
+        Number.isFinite(own[index]) &&
+        Math.abs(mirror[index] - own[index]) > EPSILON &&
+        setHostValue(index, mirror[index])
+      ) {
         changed = true;
         own = hostValues();
       }
@@ -294,16 +299,16 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
   function onUiState(value) {
     let text;
     try {
-      text = decodeText(value ?? "");
+      text = decodeText(value ?? '');
     } catch {
       return;
     }
-    if (text === "" || text === state.lastWindowSettings) return;
+    if (text === '' || text === state.lastWindowSettings) return;
     let restored;
     try {
       restored = restore(text);
     } catch (error) {
-      log.warn?.("Rotanova: the saved settings could not be read", error);
+      log.warn?.('Rotanova: the saved settings could not be read', error);
       return;
     }
     if (!restored) return;
@@ -330,7 +335,7 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
   }
 
   function audition(note, velocity) {
-    call("setState", "note", `${Math.round(note)} ${Math.round(velocity)}`);
+    call('setState', 'note', `${Math.round(note)} ${Math.round(velocity)}`);
   }
 
   function auditionNote(note) {

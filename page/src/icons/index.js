@@ -22,14 +22,31 @@ function gearPath() {
 // Each icon on a 16 × 16 grid: [element, attributes] in drawing order.
 const SHAPES = {
   dice: [
-    ['rect', { x: 1.75, y: 1.75, width: 12.5, height: 12.5, rx: 2.5, fill: 'none', stroke: 'currentColor', 'stroke-width': 1.5 }],
-    ...[[5, 5], [11, 5], [8, 8], [5, 11], [11, 11]].map(([cx, cy]) => ['circle', { cx, cy, r: 1.35, fill: 'currentColor' }]),
+    [
+      'rect',
+      {
+        x: 1.75,
+        y: 1.75,
+        width: 12.5,
+        height: 12.5,
+        rx: 2.5,
+        fill: 'none',
+        stroke: 'currentColor',
+        'stroke-width': 1.5,
+      },
+    ],
+    ...[
+      [5, 5],
+      [11, 5],
+      [8, 8],
+      [5, 11],
+      [11, 11],
+    ].map(([cx, cy]) => ['circle', { cx, cy, r: 1.35, fill: 'currentColor' }]),
   ],
   gear: [['path', { d: gearPath(), fill: 'currentColor', 'fill-rule': 'evenodd' }]],
   play: [['path', { d: 'M4 2.2L13.6 8L4 13.8Z', fill: 'currentColor' }]],
   stop: [['rect', { x: 3, y: 3, width: 10, height: 10, rx: 1, fill: 'currentColor' }]],
 };
-
 
 // The icon `name` as an <svg> element, hidden from assistive technology.
 export function icon(name, doc = document) {
@@ -50,6 +67,7 @@ export function icon(name, doc = document) {
 // Sets `el`'s content to the icon followed by `text`; leaves it alone when it shows them already.
 export function setIconLabel(el, name, text) {
   const first = el.firstChild;
-  if (first && first.getAttribute?.('data-icon') === name && el.textContent === text && el.childNodes.length === 2) return;
+  if (first && first.getAttribute?.('data-icon') === name && el.textContent === text && el.childNodes.length === 2)
+    return;
   el.replaceChildren(icon(name, el.ownerDocument), text);
 }

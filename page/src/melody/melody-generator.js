@@ -78,7 +78,17 @@ export function applyMelodyGenerator(pattern, draft, pool) {
 // A new draft for a melodic pattern of `steps` steps.
 export function newMelodyDraft(song, steps) {
   const base = keyBaseNote(song);
-  return { steps, pulses: 5, rotation: 0, low: base, high: base + 12, motion: 'walk', seed: 1, noteSteps: 1, evolve: false };
+  return {
+    steps,
+    pulses: 5,
+    rotation: 0,
+    low: base,
+    high: base + 12,
+    motion: 'walk',
+    seed: 1,
+    noteSteps: 1,
+    evolve: false,
+  };
 }
 
 // Fits a draft to its pattern's steps; repairs fields a stored document got wrong.

@@ -55,27 +55,121 @@ export function renderMelodyTab(container, app) {
     draft[key] = Number(value);
   };
 
-  const card = h('div', { class: 'card mel-card', style: `--c: ${ringColour(0)}` },
-    h('div', { class: 'steppers mel-steppers' },
-      stepper({ label: 'Hits', name: 'melody-hits', value: draft.pulses, min: 0, max: draft.steps, tip: 'how many notes',
-        apply: (v) => { draft.pulses = v; } }, quiet),
-      stepper({ label: 'Steps', name: 'melody-steps', value: draft.steps, min: draft.steps, max: draft.steps,
-        tip: 'the melody fills the whole pattern', apply: () => {} }, quiet),
-      stepper({ label: 'Rotation', name: 'melody-rotation', value: draft.rotation, min: 0, max: Math.max(0, draft.steps - 1),
-        tip: 'shift the rhythm along the steps', apply: (v) => { draft.rotation = v; } }, quiet)),
-    h('div', { class: 'mel-fields' },
-      select({ label: 'From', name: 'low', tip: 'lowest note', options: notes, value: draft.low, onChange: setNumber('low') }),
-      select({ label: 'To', name: 'high', tip: 'highest note', options: notes, value: draft.high, onChange: setNumber('high') }),
-      select({ label: 'Moves', name: 'motion', tip: 'how the melody moves', options: MELODY_MOTIONS, value: draft.motion,
-        onChange: (value) => { draft.motion = value; } }),
-      select({ label: 'Length', name: 'noteSteps', tip: 'how long each note sounds, in steps', options: NOTE_LENGTHS,
-        value: draft.noteSteps, onChange: setNumber('noteSteps') })),
-    h('div', { class: 'mel-actions' },
-      h('button', { type: 'button', class: 'tgl mel-evolve' + (draft.evolve ? ' on' : ''), 'aria-pressed': String(draft.evolve),
-        title: 'endless: a new variation of the melody every time the pattern comes round (same rhythm)', text: 'Evolve',
-        onclick: () => { draft.evolve = !draft.evolve; app.render(); } }),
-      h('button', { type: 'button', class: 'mel-another', title: 'another melody with the same rhythm',
-        onclick: () => { draft.seed = Math.floor(Math.random() * 1e9); app.commit(); } }, icon('dice'), 'Another')));
+  const card = h(
+    'div',
+    { class: 'card mel-card', style: `--c: ${ringColour(0)}` },
+    h(
+      'div',
+      { class: 'steppers mel-steppers' },
+      stepper(
+        {
+          label: 'Hits',
+          name: 'melody-hits',
+          value: draft.pulses,
+          min: 0,
+          max: draft.steps,
+          tip: 'how many notes',
+          apply: (v) => {
+            draft.pulses = v;
+          },
+        },
+        quiet,
+      ),
+      stepper(
+        {
+          label: 'Steps',
+          name: 'melody-steps',
+          value: draft.steps,
+          min: draft.steps,
+          max: draft.steps,
+          tip: 'the melody fills the whole pattern',
+          apply: () => {},
+        },
+        quiet,
+      ),
+      stepper(
+        {
+          label: 'Rotation',
+          name: 'melody-rotation',
+          value: draft.rotation,
+          min: 0,
+          max: Math.max(0, draft.steps - 1),
+          tip: 'shift the rhythm along the steps',
+          apply: (v) => {
+            draft.rotation = v;
+          },
+        },
+        quiet,
+      ),
+    ),
+    h(
+      'div',
+      { class: 'mel-fields' },
+      select({
+        label: 'From',
+        name: 'low',
+        tip: 'lowest note',
+        options: notes,
+        value: draft.low,
+        onChange: setNumber('low'),
+      }),
+      select({
+        label: 'To',
+        name: 'high',
+        tip: 'highest note',
+        options: notes,
+        value: draft.high,
+        onChange: setNumber('high'),
+      }),
+      select({
+        label: 'Moves',
+        name: 'motion',
+        tip: 'how the melody moves',
+        options: MELODY_MOTIONS,
+        value: draft.motion,
+        onChange: (value) => {
+          draft.motion = value;
+        },
+      }),
+      select({
+        label: 'Length',
+        name: 'noteSteps',
+        tip: 'how long each note sounds, in steps',
+        options: NOTE_LENGTHS,
+        value: draft.noteSteps,
+        onChange: setNumber('noteSteps'),
+      }),
+    ),
+    h(
+      'div',
+      { class: 'mel-actions' },
+      h('button', {
+        type: 'button',
+        class: 'tgl mel-evolve' + (draft.evolve ? ' on' : ''),
+        'aria-pressed': String(draft.evolve),
+        title: 'endless: a new variation of the melody every time the pattern comes round (same rhythm)',
+        text: 'Evolve',
+        onclick: () => {
+          draft.evolve = !draft.evolve;
+          app.render();
+        },
+      }),
+      h(
+        'button',
+        {
+          type: 'button',
+          class: 'mel-another',
+          title: 'another melody with the same rhythm',
+          onclick: () => {
+            draft.seed = Math.floor(Math.random() * 1e9);
+            app.commit();
+          },
+        },
+        icon('dice'),
+        'Another',
+      ),
+    ),
+  );
   const side = h('div', { class: 'side mel-side' }, card);
   container.classList.add('mel-layout');
   container.append(stage, side);

@@ -1,4 +1,4 @@
-import { SCALE_TABLE } from "./constants.js";
+import { SCALE_TABLE } from './constants.js';
 
 function scaleAt(index) {
   const i = Math.trunc(Number(index));
@@ -48,7 +48,7 @@ export function clampNote(note) {
 }
 
 export function tuneRings(song, ringSet, kind = song.kind) {
-  if (kind !== "melodic") return;
+  if (kind !== 'melodic') return;
   for (const ring of ringSet.rings) {
     if (!Number.isFinite(ring.degree)) ring.degree = nearestDegree(song, ringSet, Number(ring.note) || 0);
     ring.note = clampNote(degreeNote(song, ringSet, ring.degree));

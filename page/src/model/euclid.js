@@ -3,7 +3,7 @@
 export function euclideanHits(steps, hits, rotation) {
   const s = Math.max(0, Math.trunc(Number(steps)) || 0);
   const h = Math.trunc(Number(hits)) || 0;
-  const r = ((Math.trunc(Number(rotation)) || 0) % s + s) % s || 0;
+  const r = (((Math.trunc(Number(rotation)) || 0) % s) + s) % s || 0;
   const base = new Array(s);
   for (let d = 0; d < s; d++) base[d] = h > 0 && (d * h) % s < h;
   const out = new Array(s);

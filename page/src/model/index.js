@@ -1,7 +1,7 @@
 // The page's model of the song and its rings.
-export * from "./constants.js";
-export { RING_FIELD_LIST, RING_FIELD, RING_CLAMP, clampRingField, pageKeyOf, PARAMETER_LAYOUT } from "./ring-fields.js";
-export { euclideanHits, ringPattern } from "./euclid.js";
+export * from './constants.js';
+export { RING_FIELD_LIST, RING_FIELD, RING_CLAMP, clampRingField, pageKeyOf, PARAMETER_LAYOUT } from './ring-fields.js';
+export { euclideanHits, ringPattern } from './euclid.js';
 export {
   MAX_SEQ_ENTRY,
   seqEntry,
@@ -11,10 +11,10 @@ export {
   lengthOwner,
   lengthCycle,
   ringStepAt,
-} from "./length-sequence.js";
-export { ringHitAt, hitVelocity, euclidLayout } from "./step-rules.js";
-export { degreeNote, nearestDegree, tuneRings, scaleIntervals, clampNote } from "./degrees.js";
-export { noteName, degreeLabel, ringLabel, padLabel } from "./labels.js";
+} from './length-sequence.js';
+export { ringHitAt, hitVelocity, euclidLayout } from './step-rules.js';
+export { degreeNote, nearestDegree, tuneRings, scaleIntervals, clampNote } from './degrees.js';
+export { noteName, degreeLabel, ringLabel, padLabel } from './labels.js';
 export {
   newRing,
   detachRing,
@@ -24,7 +24,7 @@ export {
   defaultDrumGrooves,
   barLengthsToSequence,
   trimSequence,
-} from "./rings.js";
+} from './rings.js';
 export {
   createModel,
   defaultSong,
@@ -36,4 +36,4 @@ export {
   uiState,
   restore,
   PRESET_KEYS,
-} from "./settings.js";
+} from './settings.js';

@@ -1,5 +1,5 @@
-import { ROMAN_NUMERALS, ROOTS } from "./constants.js";
-import { scaleIntervals } from "./degrees.js";
+import { ROMAN_NUMERALS, ROOTS } from './constants.js';
+import { scaleIntervals } from './degrees.js';
 
 export function noteName(note) {
   const n = Math.trunc(Number(note)) || 0;
@@ -21,7 +21,7 @@ export function padLabel(song, note) {
 // Melodic rings carry a degree; drum rings are named after their kit pad.
 export function ringLabel(song, ring, ringSet) {
   if (Number.isFinite(ring.degree)) {
-    return degreeLabel(song, ringSet, ring.degree) + " \u00b7 " + noteName(ring.note);
+    return degreeLabel(song, ringSet, ring.degree) + ' \u00b7 ' + noteName(ring.note);
   }
   return padLabel(song, ring.note) ?? noteName(ring.note);
 }

@@ -1,8 +1,8 @@
 // A length sequence as the engine reads it: which length a ring plays at a step of the pattern and
 // where within that length the step falls. The playhead display, the clip writer and the presets
 // share this one reading.
-import { mod } from "../../common/numbers.js";
-import { EUCLID_BANK_BEATS, MAX_BANKS, STEPS_PER_BAR } from "./constants.js";
+import { mod } from '../../common/numbers.js';
+import { EUCLID_BANK_BEATS, MAX_BANKS, STEPS_PER_BAR } from './constants.js';
 
 export const MAX_SEQ_ENTRY = 256;
 

@@ -3,7 +3,7 @@
 // engine/ParameterLayout.hpp by tools/rotanova-ring-fields.cpp (a test fails when it is
 // out of date). The document writer, the defaults of new rings, the clamps and the glue's
 // parameters all come from here.
-import description from "./ring-fields.json" with { type: "json" };
+import description from './ring-fields.json' with { type: 'json' };
 
 const freezeEach = (list) => Object.freeze(list.map((entry) => Object.freeze({ ...entry })));
 
@@ -21,38 +21,38 @@ export const RING_FIELD_LIST = freezeEach(description.ringFields);
 export const RING_FIELD = Object.freeze(Object.fromEntries(RING_FIELD_LIST.map((field) => [field.key, field])));
 
 // Where the page's ring keeps a field, when not under the document's key.
-const PAGE_KEYS = Object.freeze({ seq: "lengthSeq" });
+const PAGE_KEYS = Object.freeze({ seq: 'lengthSeq' });
 export const pageKeyOf = (key) => PAGE_KEYS[key] ?? key;
 
 // A new ring is made with its note, hits, steps and rotation; every other number starts at
 // its field's default. Flags start unset, optional reals absent and lists empty.
-const MADE_WITH = Object.freeze(["note", "hits", "steps", "rotation"]);
+const MADE_WITH = Object.freeze(['note', 'hits', 'steps', 'rotation']);
 export const RING_DEFAULTS = Object.freeze(
   Object.fromEntries(
     RING_FIELD_LIST.filter(
       (field) =>
-        (field.kind === "integer" || field.kind === "real") && !field.optional && !MADE_WITH.includes(field.key),
+        (field.kind === 'integer' || field.kind === 'real') && !field.optional && !MADE_WITH.includes(field.key),
     ).map((field) => [pageKeyOf(field.key), field.default]),
   ),
 );
 
-const isNumber = (value) => typeof value === "number" && Number.isFinite(value);
+const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
 const within = (value, field) => Math.min(field.maximum, Math.max(field.minimum, value));
 
 function clampOf(field) {
   switch (field.kind) {
-    case "integer":
+    case 'integer':
       return (value) => (isNumber(value) ? within(Math.round(value), field) : field.default);
-    case "real":
+    case 'real':
       return (value) => (isNumber(value) ? within(value, field) : field.default);
-    case "optionalReal":
+    case 'optionalReal':
       return (value) => (isNumber(value) ? within(value, field) : undefined);
-    case "flag":
+    case 'flag':
       return (value) => Boolean(value);
-    case "lengthList":
+    case 'lengthList':
       return (values) =>
         Array.isArray(values) ? values.map((v) => (isNumber(v) ? within(Math.round(v), field) : field.default)) : [];
-    case "playedList":
+    case 'playedList':
       return (values) => (Array.isArray(values) ? values.slice(0, field.maximum).map(Boolean) : []);
     default:
       return (value) => value;
@@ -61,7 +61,9 @@ function clampOf(field) {
 
 // One clamp per field, by key: a value in the field's range (a number that is no number
 // becomes the default; an optional real becomes absent, undefined).
-export const RING_CLAMP = Object.freeze(Object.fromEntries(RING_FIELD_LIST.map((field) => [field.key, clampOf(field)])));
+export const RING_CLAMP = Object.freeze(
+  Object.fromEntries(RING_FIELD_LIST.map((field) => [field.key, clampOf(field)])),
+);
 
 export const clampRingField = (key, value) => RING_CLAMP[key](value);
 

@@ -3,25 +3,26 @@
 // a controller ring the value sent when each hit ends (`ccRest`: -1 or absent for none, 0-127).
 // Absent keys are the defaults, so songs saved before rings had them keep their documents.
 
-import { RING_FIELD } from "./ring-fields.js";
+import { RING_FIELD } from './ring-fields.js';
 
 export const CONTROLLER_NAMES = Object.freeze({
-  1: "Modulation",
-  7: "Volume",
-  10: "Pan",
-  11: "Expression",
-  71: "Resonance",
-  74: "Cutoff",
+  1: 'Modulation',
+  7: 'Volume',
+  10: 'Pan',
+  11: 'Expression',
+  71: 'Resonance',
+  74: 'Cutoff',
 });
 
 // [key, lowest, highest, default], from the ring field table.
-const OUTPUT_KEYS = ["channel", "cc", "ccRest"].map((key) => {
+const OUTPUT_KEYS = ['channel', 'cc', 'ccRest'].map((key) => {
   const { minimum, maximum, default: fallback } = RING_FIELD[key];
   return [key, minimum, maximum, fallback];
 });
 const [CHANNEL, CONTROLLER, REST] = OUTPUT_KEYS.map(([, low, high, fallback]) => [low, high, fallback]);
 
-const valueIn = (value, low, high, fallback) => (Number.isInteger(value) && value >= low && value <= high ? value : fallback);
+const valueIn = (value, low, high, fallback) =>
+  Number.isInteger(value) && value >= low && value <= high ? value : fallback;
 
 export const ringChannel = (ring) => valueIn(ring.channel, ...CHANNEL);
 export const ringController = (ring) => valueIn(ring.cc, ...CONTROLLER);
@@ -56,7 +57,7 @@ export function ringOutputBadge(ring) {
   const parts = [];
   if (ringChannel(ring) > 0) parts.push(`Ch ${ringChannel(ring)}`);
   if (ringController(ring) >= 0) parts.push(`CC ${ringController(ring)}`);
-  return parts.join(" · ");
+  return parts.join(' · ');
 }
 
 // The engine document's items for the ring, only those that differ from the defaults.

@@ -1,9 +1,9 @@
-import { MAX_RINGS, RING_DEFAULTS } from "./constants.js";
-import { PARAMETER_LAYOUT, RING_CLAMP, RING_FIELD } from "./ring-fields.js";
-import { tuneRings } from "./degrees.js";
-import { padLabel } from "./labels.js";
-import { scaleIntervals } from "./degrees.js";
-import { repairRingOutput } from "./ring-output.js";
+import { MAX_RINGS, RING_DEFAULTS } from './constants.js';
+import { PARAMETER_LAYOUT, RING_CLAMP, RING_FIELD } from './ring-fields.js';
+import { tuneRings } from './degrees.js';
+import { padLabel } from './labels.js';
+import { scaleIntervals } from './degrees.js';
+import { repairRingOutput } from './ring-output.js';
 
 export function newRing(note, hits, steps = 16, rotation = 0) {
   return { note, hits, steps, rotation, ...RING_DEFAULTS, muted: false, soloed: false };
@@ -45,7 +45,7 @@ export function barLengthsToSequence(lengths, steps) {
   return trimSequence(seq);
 }
 
-const isObject = (value) => value !== null && typeof value === "object" && !Array.isArray(value);
+const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 const GROOVE_RULES = [
   { pattern: /kick|bass drum|\bbd\b/i, hits: 4, rotation: 0 },
@@ -55,7 +55,7 @@ const GROOVE_RULES = [
 
 export function defaultDrumGrooves(song, ringSet) {
   for (const rule of GROOVE_RULES) {
-    const ring = ringSet.rings.find((r) => rule.pattern.test(padLabel(song, r.note) ?? ""));
+    const ring = ringSet.rings.find((r) => rule.pattern.test(padLabel(song, r.note) ?? ''));
     if (!ring || ring.hits > 0) continue;
     detachRing(ring);
     ring.hits = rule.hits;
@@ -80,7 +80,7 @@ function resetPlaceholders(ringSet) {
 // The numbers that become the plug-in's parameters are clamped into their fields' ranges. A
 // stored value the page cannot use (text, null, a number out of range) would otherwise reach
 // the plug-in as NaN or as a value it must clamp differently.
-const RING_NUMBERS = PARAMETER_LAYOUT.ring.map((slot) => slot.field).filter((key) => RING_FIELD[key].kind !== "flag");
+const RING_NUMBERS = PARAMETER_LAYOUT.ring.map((slot) => slot.field).filter((key) => RING_FIELD[key].kind !== 'flag');
 
 function repairRingNumbers(ring) {
   for (const key of RING_NUMBERS) ring[key] = RING_CLAMP[key](ring[key]);
@@ -92,13 +92,13 @@ function fillRingDefaults(ring) {
   for (const [key, value] of Object.entries(RING_DEFAULTS)) if (!(key in ring)) ring[key] = value;
   repairRingNumbers(ring);
   repairRingOutput(ring);
-  if ("lengths" in ring) {
+  if ('lengths' in ring) {
     if (!Array.isArray(ring.lengthSeq) && Array.isArray(ring.lengths)) {
       ring.lengthSeq = barLengthsToSequence(ring.lengths, Number(ring.steps) || 16);
     }
     delete ring.lengths;
   }
-  if (Array.isArray(ring.lengthSeq) && ring.lengthSeq.some((v) => Number(v) > 0) && !("manual" in ring)) {
+  if (Array.isArray(ring.lengthSeq) && ring.lengthSeq.some((v) => Number(v) > 0) && !('manual' in ring)) {
     ring.manual = true;
   }
 }
@@ -132,7 +132,7 @@ function normaliseMelodic(song, ringSet, fresh) {
       ringSet.rings.push({ ...newRing(0, 0), degree, fromPattern: true });
     }
   }
-  tuneRings(song, ringSet, "melodic");
+  tuneRings(song, ringSet, 'melodic');
   resetPlaceholders(ringSet);
   if (fresh && ringSet.rings.length > 0) {
     detachRing(ringSet.rings[0]);
@@ -153,9 +153,9 @@ export function euclidOf(song, pattern) {
   ringSet.rings = ringSet.rings.filter(isObject).slice(0, MAX_RINGS);
   for (const ring of ringSet.rings) fillRingDefaults(ring);
   if (!Array.isArray(ringSet.lengthSeq)) ringSet.lengthSeq = [];
-  if (!("banks" in ringSet)) ringSet.banks = 1;
+  if (!('banks' in ringSet)) ringSet.banks = 1;
   if (!Number.isInteger(ringSet.selected)) ringSet.selected = 0;
-  if (pattern.kind === "melodic") normaliseMelodic(song, ringSet, fresh);
+  if (pattern.kind === 'melodic') normaliseMelodic(song, ringSet, fresh);
   else normaliseDrums(song, ringSet, fresh);
   ringSet.selected = Math.min(Math.max(0, ringSet.selected), Math.max(0, ringSet.rings.length - 1));
   return ringSet;

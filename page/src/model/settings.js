@@ -1,9 +1,9 @@
-import { BAR, freshPads, MELODY_BARS, ROOTS, SCALE_TABLE, STEPS_PER_BAR } from "./constants.js";
+import { BAR, freshPads, MELODY_BARS, ROOTS, SCALE_TABLE, STEPS_PER_BAR } from './constants.js';
 
-export const PRESET_KEYS = Object.freeze(["rings:drums", "rings:melodic", "melody"]);
+export const PRESET_KEYS = Object.freeze(['rings:drums', 'rings:melodic', 'melody']);
 
 export function defaultSong() {
-  return { kind: "drums", root: 0, scale: 0, octave: 0, channel: 1, melodyBars: 1, pads: freshPads() };
+  return { kind: 'drums', root: 0, scale: 0, octave: 0, channel: 1, melodyBars: 1, pads: freshPads() };
 }
 
 function makePattern(name, kind) {
@@ -15,16 +15,16 @@ function makePattern(name, kind) {
 export function createModel() {
   return {
     song: defaultSong(),
-    patterns: { drums: makePattern("Drums", "drums"), melodic: makePattern("Melodic", "melodic") },
-    view: "rings",
+    patterns: { drums: makePattern('Drums', 'drums'), melodic: makePattern('Melodic', 'melodic') },
+    view: 'rings',
     presetAt: {},
     melodyDraft: null,
   };
 }
 
 export function patternOf(model, kind) {
-  const pattern = kind === "melodic" ? model.patterns.melodic : model.patterns.drums;
-  if (pattern.kind === "melodic") pattern.loopLen = melodyBarsOf(model.song) * BAR;
+  const pattern = kind === 'melodic' ? model.patterns.melodic : model.patterns.drums;
+  if (pattern.kind === 'melodic') pattern.loopLen = melodyBarsOf(model.song) * BAR;
   return pattern;
 }
 
@@ -64,7 +64,7 @@ export function uiState(model) {
       melodyBars: song.melodyBars,
       pads: (song.pads || []).map((pad) => ({ note: pad.note, label: pad.label })),
     },
-    view: model.view === "melody" ? "melody" : "rings",
+    view: model.view === 'melody' ? 'melody' : 'rings',
     presetAt: model.presetAt || {},
     euclid: {
       drums: model.patterns.drums.euclid ?? null,
@@ -74,12 +74,12 @@ export function uiState(model) {
   });
 }
 
-const isObject = (value) => value !== null && typeof value === "object" && !Array.isArray(value);
+const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 const isIntegerIn = (low, high) => (value) => Number.isInteger(value) && value >= low && value <= high;
 
 // A stored song member replaces the current one only when it is a value the page can work with.
 const SONG_MEMBERS = {
-  kind: (value) => value === "drums" || value === "melodic",
+  kind: (value) => value === 'drums' || value === 'melodic',
   root: isIntegerIn(0, ROOTS.length - 1),
   scale: isIntegerIn(0, SCALE_TABLE.length - 1),
   octave: isIntegerIn(-2, 3),
@@ -91,7 +91,7 @@ function validPads(pads) {
   return (
     Array.isArray(pads) &&
     pads.length > 0 &&
-    pads.every((pad) => isObject(pad) && isIntegerIn(0, 127)(pad.note) && typeof pad.label === "string")
+    pads.every((pad) => isObject(pad) && isIntegerIn(0, 127)(pad.note) && typeof pad.label === 'string')
   );
 }
 
@@ -109,10 +109,10 @@ export function restore(model, text) {
     ? storedSong.pads.map((pad) => ({ note: pad.note, label: pad.label }))
     : freshPads();
   const euclid = isObject(stored.euclid) ? stored.euclid : {};
-  for (const kind of ["drums", "melodic"]) {
+  for (const kind of ['drums', 'melodic']) {
     if (isObject(euclid[kind])) model.patterns[kind].euclid = euclid[kind];
   }
-  model.view = stored.view === "melody" ? "melody" : "rings";
+  model.view = stored.view === 'melody' ? 'melody' : 'rings';
   model.presetAt = isObject(stored.presetAt) ? { ...stored.presetAt } : {};
   model.melodyDraft = isObject(stored.melody) ? { ...stored.melody, pattern: model.patterns.melodic } : null;
   return true;

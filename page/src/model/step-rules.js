@@ -1,10 +1,10 @@
 // The engine's rules for what a ring plays: whether it has a hit at a step of the pattern, how
 // loud that hit is, and how long the whole pattern runs before it repeats. The editor draws and
 // the clip writer writes by these, so both show what the plug-in plays.
-import { clamp } from "../../common/numbers.js";
-import { BAR, EUCLID_BANK_BEATS, MAX_BANKS, STEPS_PER_BAR } from "./constants.js";
-import { euclideanHits } from "./euclid.js";
-import { bankCount, lengthCycle, ringStepAt, ringSteps } from "./length-sequence.js";
+import { clamp } from '../../common/numbers.js';
+import { BAR, EUCLID_BANK_BEATS, MAX_BANKS, STEPS_PER_BAR } from './constants.js';
+import { euclideanHits } from './euclid.js';
+import { bankCount, lengthCycle, ringStepAt, ringSteps } from './length-sequence.js';
 
 export function ringHitAt(ringSet, ring, step, stepsPerBar = STEPS_PER_BAR) {
   const { length, index } = ringStepAt(ringSet, ring, step, stepsPerBar);
@@ -51,7 +51,9 @@ export function euclidLayout(pattern, ringSet, recordOwner = null) {
     if (span > x) x = span;
   }
   let steps =
-    x > 0 ? Math.min(MAX_BANKS * EUCLID_BANK_BEATS * stepsPerBeat, Math.ceil(x / stepsPerBar) * stepsPerBar) : patternSteps;
+    x > 0
+      ? Math.min(MAX_BANKS * EUCLID_BANK_BEATS * stepsPerBeat, Math.ceil(x / stepsPerBar) * stepsPerBar)
+      : patternSteps;
   let bars = Math.ceil(steps / stepsPerBar);
   if (recordOwner) {
     const span = bankCount(recordOwner) * EUCLID_BANK_BEATS * stepsPerBeat;

@@ -75,7 +75,16 @@ export function applyDrumPreset(song, ringSet, preset) {
   for (const ring of ringSet.rings) {
     if (taken.has(ring)) continue;
     detachRing(ring, true);
-    Object.assign(ring, { hits: 0, steps: 16, rotation: 0, muted: false, soloed: false, lengthSeq: [], banks: 1, manual: false });
+    Object.assign(ring, {
+      hits: 0,
+      steps: 16,
+      rotation: 0,
+      muted: false,
+      soloed: false,
+      lengthSeq: [],
+      banks: 1,
+      manual: false,
+    });
   }
   const first = ringSet.rings.findIndex((r) => taken.has(r));
   if (first >= 0) ringSet.selected = first;

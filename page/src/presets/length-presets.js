@@ -1,7 +1,12 @@
 // Length-sequence presets: `entries` maps a beat (from 0, banks of 16 beats) to the
 // ring length that starts there.
 export const LENGTH_PRESETS = [
-  { name: 'Fill at the end', description: 'eighths on beat 15, sixteenths on beat 16', banks: 1, entries: { 14: 8, 15: 4 } },
+  {
+    name: 'Fill at the end',
+    description: 'eighths on beat 15, sixteenths on beat 16',
+    banks: 1,
+    entries: { 14: 8, 15: 4 },
+  },
   {
     name: 'Roll into the next bar',
     description: 'bar 4 faster and faster: eighths, sixteenths, then the roll',
@@ -18,7 +23,12 @@ export const LENGTH_PRESETS = [
     entries: { 0: 32, 8: 16, 12: 8, 14: 4 },
   },
   { name: 'Every other bar', description: 'bars 2 and 4 twice as busy', banks: 1, entries: { 4: 8, 8: 16, 12: 8 } },
-  { name: 'Dotted all through', description: 'every bar in dotted eighths: a lazy polyrhythm', banks: 1, entries: { 0: 12 } },
+  {
+    name: 'Dotted all through',
+    description: 'every bar in dotted eighths: a lazy polyrhythm',
+    banks: 1,
+    entries: { 0: 12 },
+  },
   {
     name: 'Fill every 8 bars',
     description: 'seven bars plain, a roll at the end of bar 8',

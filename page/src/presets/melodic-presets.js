@@ -136,7 +136,10 @@ export const MELODIC_PRESET_GROUPS = [
       {
         name: 'Drone pulse',
         description: 'the root held all bar, the fifth half a bar on beat 3',
-        rows: [d(0, e(1, 16), { velocity: 0.9, length: 16 }), d(4, p('........x.......'), { velocity: 0.7, length: 8 })],
+        rows: [
+          d(0, e(1, 16), { velocity: 0.9, length: 16 }),
+          d(4, p('........x.......'), { velocity: 0.7, length: 8 }),
+        ],
       },
     ],
   },

@@ -23,8 +23,16 @@ export function renderPresetControls(slot, app) {
   const count = presetsFor(key).length;
   const step = (direction) => choosePreset(app, key, steppedIndex(presetIndex(app.model, key), direction, count));
   const label = presetButtonLabel(app.model);
-  const box = h('div', { class: 'preset-stepper', 'data-menu-key': key },
-    h('button', { type: 'button', class: 'preset-step preset-prev', text: '‹', title: 'the preset before', onclick: () => step(-1) }),
+  const box = h(
+    'div',
+    { class: 'preset-stepper', 'data-menu-key': key },
+    h('button', {
+      type: 'button',
+      class: 'preset-step preset-prev',
+      text: '‹',
+      title: 'the preset before',
+      onclick: () => step(-1),
+    }),
     h('button', {
       type: 'button',
       class: 'preset-button' + (label === PRESETS_LABEL ? '' : ' preset-chosen'),
@@ -32,7 +40,14 @@ export function renderPresetControls(slot, app) {
       title: key === 'melody' ? TIPS.melody : TIPS.rings,
       onclick: (event) => app.popupMenu(event.currentTarget, presetMenuItems(app, key)),
     }),
-    h('button', { type: 'button', class: 'preset-step preset-next', text: '›', title: 'the next preset', onclick: () => step(1) }));
+    h('button', {
+      type: 'button',
+      class: 'preset-step preset-next',
+      text: '›',
+      title: 'the next preset',
+      onclick: () => step(1),
+    }),
+  );
   slot.append(box);
   return box;
 }

@@ -114,4 +114,3 @@ export function presetMenuItems(app, key = presetMenuKey(app.model)) {
   }
   return items;
 }
-

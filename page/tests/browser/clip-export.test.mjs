@@ -6,7 +6,8 @@ import { readBack } from '../unit/clip-midicsv.mjs';
 import { toastText as toast, useBrowser } from './sections-support.mjs';
 
 const open = useBrowser('.clip-button');
-const waitToast = (page, text) => page.waitForFunction((t) => document.querySelector('.wk-toast')?.textContent === t, text);
+const waitToast = (page, text) =>
+  page.waitForFunction((t) => document.querySelector('.wk-toast')?.textContent === t, text);
 
 // The clip files the page has posted so far: { kind, name, bytes }.
 async function postedFiles(page) {
@@ -24,7 +25,10 @@ test('a click saves the default rings as "Rotanova Rings 1 bar.mid"', async () =
   const { page, pageErrors, context } = await open();
   const button = page.locator('.clip-button');
   assert.equal(await button.innerText(), '⇩ Drag MIDI');
-  assert.equal(await button.getAttribute('title'), 'drag into a clip slot or onto a MIDI track: the rings as a MIDI clip · click: save it to Documents/Rotanova Clips');
+  assert.equal(
+    await button.getAttribute('title'),
+    'drag into a clip slot or onto a MIDI track: the rings as a MIDI clip · click: save it to Documents/Rotanova Clips',
+  );
   await button.click();
   assert.equal(await toast(page), 'Saving to Documents/Rotanova Clips…');
   await page.waitForFunction(() => window.__fakeNative.sent('plugin').some((e) => e.text.startsWith('savefile ')));
@@ -35,14 +39,30 @@ test('a click saves the default rings as "Rotanova Rings 1 bar.mid"', async () =
   assert.deepEqual(
     midi.notes.map((n) => [n.tick, n.note, n.velocity, n.length]),
     [
-      [0, 36, 127, 12], [0, 42, 127, 12], [48, 42, 102, 12], [96, 36, 127, 12], [96, 38, 127, 12], [96, 42, 127, 12],
-      [144, 42, 102, 12], [192, 36, 127, 12], [192, 42, 127, 12], [240, 42, 102, 12], [288, 36, 127, 12],
-      [288, 38, 127, 12], [288, 42, 127, 12], [336, 42, 102, 12],
+      [0, 36, 127, 12],
+      [0, 42, 127, 12],
+      [48, 42, 102, 12],
+      [96, 36, 127, 12],
+      [96, 38, 127, 12],
+      [96, 42, 127, 12],
+      [144, 42, 102, 12],
+      [192, 36, 127, 12],
+      [192, 42, 127, 12],
+      [240, 42, 102, 12],
+      [288, 36, 127, 12],
+      [288, 38, 127, 12],
+      [288, 42, 127, 12],
+      [336, 42, 102, 12],
     ],
   );
 
   // The native side's answers.
-  await page.evaluate(() => window.__fakeNative.sendEvent('windowSaved', 'C:\\Users\\Ann\\Documents\\Rotanova Clips\\Rotanova Rings 1 bar 2.mid'));
+  await page.evaluate(() =>
+    window.__fakeNative.sendEvent(
+      'windowSaved',
+      'C:\\Users\\Ann\\Documents\\Rotanova Clips\\Rotanova Rings 1 bar 2.mid',
+    ),
+  );
   await waitToast(page, 'Saved Rotanova Rings 1 bar 2.mid to Documents/Rotanova Clips: drag it into a clip');
   await page.evaluate(() => window.__fakeNative.sendEvent('windowSaved', '!Could not save Rotanova Rings 1 bar.mid'));
   await waitToast(page, 'Could not save Rotanova Rings 1 bar.mid');
@@ -77,7 +97,13 @@ test('a press that moves 6 px drags the clip once; a shorter move is a click', a
   // Let the page's idle tick pass: any late save would be posted by now.
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
   const files = await postedFiles(page);
-  assert.deepEqual(files.map((f) => [f.kind, f.name]), [['savefile', 'Rotanova Rings 1 bar.mid'], ['dragfile', 'Rotanova Rings 1 bar.mid']]);
+  assert.deepEqual(
+    files.map((f) => [f.kind, f.name]),
+    [
+      ['savefile', 'Rotanova Rings 1 bar.mid'],
+      ['dragfile', 'Rotanova Rings 1 bar.mid'],
+    ],
+  );
   assert.deepEqual(files[0].bytes, files[1].bytes);
   await context.close();
 });
@@ -95,20 +121,33 @@ test('the file is named after the preset, the melody or the rings', async () => 
   await page.click('[data-tab="melody"]');
   await page.locator('[data-stepper="melody-hits"] .stepper-btn').nth(1).click(); // 6 hits over 32 steps
   await page.click('.clip-button');
-  await page.waitForFunction(() => window.__fakeNative.sent('plugin').filter((e) => e.text.startsWith('savefile ')).length === 2);
+  await page.waitForFunction(
+    () => window.__fakeNative.sent('plugin').filter((e) => e.text.startsWith('savefile ')).length === 2,
+  );
   const [drums, melody] = await postedFiles(page);
 
   assert.equal(drums.name, 'Rotanova Drum - bass 1 bar.mid');
   const dnb = readBack(drums.name, drums.bytes);
   assert.equal(dnb.title, 'Rotanova Drum - bass 1 bar');
-  assert.deepEqual(dnb.notes.filter((n) => n.note === 36).map((n) => n.tick), [0, 240]);
-  assert.deepEqual(dnb.notes.filter((n) => n.note === 38).map((n) => n.tick), [96, 288]);
+  assert.deepEqual(
+    dnb.notes.filter((n) => n.note === 36).map((n) => n.tick),
+    [0, 240],
+  );
+  assert.deepEqual(
+    dnb.notes.filter((n) => n.note === 38).map((n) => n.tick),
+    [96, 288],
+  );
 
   assert.equal(melody.name, 'Rotanova Melody 2 bars.mid');
   const tune = readBack(melody.name, melody.bytes);
   assert.equal(tune.endTick, 768);
-  assert.deepEqual(tune.notes.map((n) => n.tick / 24), [0, 6, 11, 16, 22, 27]);
-  assert.ok(tune.notes.every((n) => n.length === 23 && n.note >= 60 && n.note <= 72 && n.velocity >= 80 && n.velocity <= 120));
+  assert.deepEqual(
+    tune.notes.map((n) => n.tick / 24),
+    [0, 6, 11, 16, 22, 27],
+  );
+  assert.ok(
+    tune.notes.every((n) => n.length === 23 && n.note >= 60 && n.note <= 72 && n.velocity >= 80 && n.velocity <= 120),
+  );
   assert.deepEqual(pageErrors, []);
   await context.close();
 });

@@ -7,20 +7,26 @@ const open = editorPages();
 
 // Moves a range input through the given positions and releases it, as a pointer drag does.
 function slide(page, selector, positions) {
-  return page.evaluate(([sel, values]) => {
-    const input = document.querySelector(sel);
-    for (const v of values) {
-      input.value = String(v);
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    }
-    input.dispatchEvent(new Event('change', { bubbles: true }));
-  }, [selector, positions]);
+  return page.evaluate(
+    ([sel, values]) => {
+      const input = document.querySelector(sel);
+      for (const v of values) {
+        input.value = String(v);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    },
+    [selector, positions],
+  );
 }
 
 test('sliders apply while moving and commit once on release', async () => {
   const { page } = await open();
   await page.locator('.controls-toggle').click();
-  assert.equal(await page.locator('.controls-toggle').getAttribute('title'), 'fold the controls away: the ring gets the room');
+  assert.equal(
+    await page.locator('.controls-toggle').getAttribute('title'),
+    'fold the controls away: the ring gets the room',
+  );
   const nudge = '[data-slider="Nudge"]';
   assert.equal(await page.locator(`${nudge} input`).getAttribute('min'), '-100');
   await page.evaluate((sel) => {
@@ -40,7 +46,7 @@ test('sliders apply while moving and commit once on release', async () => {
 
   await slide(page, '[data-slider="Humanize"] input', [100]);
   const doc = await engineDoc(page, { ring: 0, items: { humanize: 0.25 } });
-  assert.equal(item(ringLines(doc)[0], 'humanize'), '0.25', 'a slider runs up to its setting\'s top');
+  assert.equal(item(ringLines(doc)[0], 'humanize'), '0.25', "a slider runs up to its setting's top");
   await slide(page, '[data-slider="Swing"] input', [50]);
   assert.ok((await engineDoc(page, { line: 'swing 0.25' })).includes('swing 0.25'), 'swing 0..0.5');
   await page.context().close();
@@ -53,7 +59,10 @@ test('Range adds a second thumb from the current value and takes it away again',
   await vel.locator('.range-btn').click();
   assert.equal(await vel.locator('input').count(), 2);
   assert.equal(await vel.locator('output').innerText(), '70–100%');
-  assert.equal(await vel.getAttribute('title'), 'how hard the hits play: each hit gets a value between the two, at random');
+  assert.equal(
+    await vel.getAttribute('title'),
+    'how hard the hits play: each hit gets a value between the two, at random',
+  );
   assert.equal(await vel.locator('.range-btn').getAttribute('title'), 'back to one value');
   let ring = ringLines(await engineDoc(page, { ring: 0, items: { velocityTo: 1 } }))[0];
   assert.deepEqual([item(ring, 'velocity'), item(ring, 'velocityTo')], ['0.7', '1']);
@@ -98,7 +107,9 @@ test('melodic rings: a ring added on a free degree, removed when empty, never th
   assert.equal(await page.locator('.ring-row').count(), 9);
   assert.equal(await page.locator('.ring-row.on .ring-name').innerText(), "III' · E4");
   assert.equal(await page.locator('.ring-row.on .ring-hs').innerText(), '4 / 16');
-  const notes = await page.evaluate(() => window.__fakeNative.log.filter((e) => e.type === 'setstate' && e.key === 'note').map((e) => e.value));
+  const notes = await page.evaluate(() =>
+    window.__fakeNative.log.filter((e) => e.type === 'setstate' && e.key === 'note').map((e) => e.value),
+  );
   assert.ok(notes.includes('76 100'), 'the new ring is auditioned');
 
   // An empty melodic ring is removed and the one before it selected.
@@ -138,15 +149,24 @@ test('a stored window setting with broken rings still shows a working editor', a
     song: { kind: 'drums' },
     euclid: {
       drums: {
-        rings: [{ note: 36, hits: 'many', steps: 9000, rotation: -4, played: 'xx', lengthSeq: [4, 'x', -1], banks: 99 },
-          null, 7, { note: 38, hits: 3, steps: 8 }],
-        selected: 44, swing: 'lots', lengthSeq: 'none', banks: 0,
+        rings: [
+          { note: 36, hits: 'many', steps: 9000, rotation: -4, played: 'xx', lengthSeq: [4, 'x', -1], banks: 99 },
+          null,
+          7,
+          { note: 38, hits: 3, steps: 8 },
+        ],
+        selected: 44,
+        swing: 'lots',
+        lengthSeq: 'none',
+        banks: 0,
       },
       melodic: null,
     },
   });
   const { page, pageErrors } = await open({ ui });
-  await page.waitForFunction(() => document.querySelector('.ring-row[data-ring="2"] .ring-hs')?.textContent === '3 / 8');
+  await page.waitForFunction(
+    () => document.querySelector('.ring-row[data-ring="2"] .ring-hs')?.textContent === '3 / 8',
+  );
   assert.deepEqual(pageErrors, []);
   assert.equal(await page.locator('.ring-row').count(), 16);
   assert.equal(await page.locator('.ring-row[data-ring="0"] .ring-hs').innerText(), '0 / 64', 'shown within range');

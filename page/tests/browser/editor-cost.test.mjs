@@ -63,8 +63,10 @@ test('a playing editor makes at most one update per step', async (t) => {
   // The last step's update is drawn in the frame after it was given.
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const spent = await cost.since(start);
-  t.diagnostic(`${steps} steps: ${spent.RecalcStyleCount} style passes, ${spent.LayoutCount} layouts, `
-    + `${Math.round(spent.TaskDuration * 1000)} ms of main-thread work`);
+  t.diagnostic(
+    `${steps} steps: ${spent.RecalcStyleCount} style passes, ${spent.LayoutCount} layouts, ` +
+      `${Math.round(spent.TaskDuration * 1000)} ms of main-thread work`,
+  );
   assert.ok(steps > 0);
   assert.ok(spent.RecalcStyleCount <= steps, `${spent.RecalcStyleCount} style passes for ${steps} steps`);
   assert.ok(spent.LayoutCount <= steps, `${spent.LayoutCount} layouts for ${steps} steps`);

@@ -17,7 +17,11 @@ async function pixelsOf(page, png) {
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     const g = canvas.getContext('2d');
     g.drawImage(bitmap, 0, 0);
-    return { width: bitmap.width, height: bitmap.height, data: [...g.getImageData(0, 0, bitmap.width, bitmap.height).data] };
+    return {
+      width: bitmap.width,
+      height: bitmap.height,
+      data: [...g.getImageData(0, 0, bitmap.width, bitmap.height).data],
+    };
   }, png.toString('base64'));
 }
 
@@ -27,11 +31,15 @@ const rgbOf = (css) => {
   return css.match(/\d+/g).slice(0, 3).map(Number);
 };
 const near = (pixels, i, rgb, tolerance) =>
-  Math.abs(pixels.data[i] - rgb[0]) + Math.abs(pixels.data[i + 1] - rgb[1]) + Math.abs(pixels.data[i + 2] - rgb[2]) <= tolerance;
+  Math.abs(pixels.data[i] - rgb[0]) + Math.abs(pixels.data[i + 1] - rgb[1]) + Math.abs(pixels.data[i + 2] - rgb[2]) <=
+  tolerance;
 
 // The page's visible text, the texts of its buttons and their accessible names' sources.
-const shownTexts = (page) => page.evaluate(() => [document.body.innerText,
-  ...[...document.querySelectorAll('button, [role=button]')].map((b) => b.textContent)]);
+const shownTexts = (page) =>
+  page.evaluate(() => [
+    document.body.innerText,
+    ...[...document.querySelectorAll('button, [role=button]')].map((b) => b.textContent),
+  ]);
 
 // Every icon shown: its name, its box and how much of the box it covers (pixels unlike the
 // box's corner, which every icon leaves to the background).
@@ -41,12 +49,20 @@ async function iconsDrawn(page) {
     if (!(await svg.isVisible())) continue;
     const name = await svg.getAttribute('data-icon');
     const box = await svg.boundingBox();
-    const [width, fontSize] = await svg.evaluate((el) => [getComputedStyle(el).width, getComputedStyle(el).fontSize].map(parseFloat));
+    const [width, fontSize] = await svg.evaluate((el) =>
+      [getComputedStyle(el).width, getComputedStyle(el).fontSize].map(parseFloat),
+    );
     const pixels = await pixelsOf(page, await svg.screenshot());
     const background = pixels.data.slice(0, 3);
     let inked = 0;
     for (let i = 0; i < pixels.data.length; i += 4) if (!near(pixels, i, background, 60)) inked++;
-    drawn.push({ name, em: width / fontSize, width: box.width, height: box.height, inked: inked / (pixels.width * pixels.height) });
+    drawn.push({
+      name,
+      em: width / fontSize,
+      width: box.width,
+      height: box.height,
+      inked: inked / (pixels.width * pixels.height),
+    });
   }
   return drawn;
 }
@@ -54,8 +70,10 @@ async function iconsDrawn(page) {
 function assertIcons(drawn, names, where) {
   assert.deepEqual(drawn.map((d) => d.name).sort(), [...names].sort(), `${where}: the icons shown`);
   for (const d of drawn) {
-    assert.ok(Math.abs(d.em - 1) < 0.01 && d.width >= 6 && Math.abs(d.width - d.height) < 0.5,
-      `${where}: ${d.name} is text sized: ${d.em} em, ${d.width}×${d.height}`);
+    assert.ok(
+      Math.abs(d.em - 1) < 0.01 && d.width >= 6 && Math.abs(d.width - d.height) < 0.5,
+      `${where}: ${d.name} is text sized: ${d.em} em, ${d.width}×${d.height}`,
+    );
     assert.ok(d.inked > 0.08 && d.inked < 0.9, `${where}: ${d.name} is drawn (${d.inked.toFixed(2)} of its box)`);
   }
 }
@@ -71,10 +89,16 @@ test('icons are drawn where pictographs were, and no pictograph is left', async 
   };
   await check('drum rings', ['gear', 'dice', 'play']);
   // The words stay the controls' names and their tooltips stay.
-  assert.equal(await page.getByRole('button', { name: 'Randomize', exact: true }).getAttribute('title'), 'new hits and rotation for this ring');
+  assert.equal(
+    await page.getByRole('button', { name: 'Randomize', exact: true }).getAttribute('title'),
+    'new hits and rotation for this ring',
+  );
   assert.equal(await page.locator('.controls-title').innerText(), 'Controls');
   const preview = page.getByRole('button', { name: 'Preview', exact: true });
-  assert.equal(await preview.getAttribute('title'), "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)");
+  assert.equal(
+    await preview.getAttribute('title'),
+    "listen at the DAW's tempo while the DAW is stopped (the notes go out as MIDI)",
+  );
 
   await preview.click();
   await page.getByRole('button', { name: 'Stop', exact: true }).waitFor();
@@ -89,7 +113,10 @@ test('icons are drawn where pictographs were, and no pictograph is left', async 
   await page.click('[data-tab="melody"]');
   await page.waitForSelector('.mel-card');
   await check('melody tab', ['dice', 'play']);
-  assert.equal(await page.getByRole('button', { name: 'Another', exact: true }).getAttribute('title'), 'another melody with the same rhythm');
+  assert.equal(
+    await page.getByRole('button', { name: 'Another', exact: true }).getAttribute('title'),
+    'another melody with the same rhythm',
+  );
   assert.deepEqual(pageErrors, []);
   await context.close();
 });
@@ -128,16 +155,21 @@ test('slider fills run from zero: a bipolar slider from its centre, empty at 0',
   const { page, context, pageErrors } = await open();
   await page.click('.controls-toggle');
   for (const c of FILL_CASES) {
-    await page.evaluate(([slider, value]) => {
-      const input = document.querySelector(`[data-slider="${slider}"] input`);
-      input.value = String(value);
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-      input.dispatchEvent(new Event('change', { bubbles: true }));
-    }, [c.slider, c.value]);
+    await page.evaluate(
+      ([slider, value]) => {
+        const input = document.querySelector(`[data-slider="${slider}"] input`);
+        input.value = String(value);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+      },
+      [c.slider, c.value],
+    );
     // The release commits and draws the panel again: the slider read is the one built from the ring.
     const out = page.locator(`[data-slider="${c.slider}"] output`);
-    await page.waitForFunction(([slider, shown]) => document.querySelector(`[data-slider="${slider}"] output`)?.textContent === shown,
-      [c.slider, c.shown]);
+    await page.waitForFunction(
+      ([slider, shown]) => document.querySelector(`[data-slider="${slider}"] output`)?.textContent === shown,
+      [c.slider, c.shown],
+    );
     assert.equal(await out.innerText(), c.shown);
     const filled = await fillAt(page, c.slider);
     const seen = { filled: c.filled.filter((f) => !filled(f)), empty: c.empty.filter((f) => filled(f)) };
@@ -153,7 +185,9 @@ test('a range fills between its two thumbs', async () => {
   const { page, context } = await open();
   await page.click('.controls-toggle');
   await page.locator('[data-slider="Velocity"] .range-btn').click();
-  await page.waitForFunction(() => document.querySelector('[data-slider="Velocity"] output')?.textContent === '70–100%');
+  await page.waitForFunction(
+    () => document.querySelector('[data-slider="Velocity"] output')?.textContent === '70–100%',
+  );
   const filled = await fillAt(page, 'Velocity');
   assert.deepEqual([0.3, 0.6, 0.8, 0.9].map(filled), [false, false, true, true]);
   await context.close();

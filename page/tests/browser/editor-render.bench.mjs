@@ -6,7 +6,9 @@ import { launchBrowser, openPage } from '../support/browser.mjs';
 const RUNS = 50;
 const browser = await launchBrowser();
 try {
-  const { page, pageErrors } = await openPage(browser, { storage: { kestroveEuclidMore: Buffer.from('1').toString('base64') } });
+  const { page, pageErrors } = await openPage(browser, {
+    storage: { kestroveEuclidMore: Buffer.from('1').toString('base64') },
+  });
   await page.waitForFunction(() => window.__fakeNative && window.__fakeNative.pageReady);
   await page.waitForSelector('.ring-drawing g.ring-band');
   await page.evaluate(() => {
@@ -68,7 +70,9 @@ try {
   const of = (type) => events.filter((e) => e.name === 'EventDispatch' && e.ph === 'X' && e.args?.data?.type === type);
   const segments = await page.locator('.ring-drawing path').count();
   const controls = await page.locator('.controls-body').count();
-  console.log(`editor benchmark: ${segments} segments, Controls ${controls ? 'open' : 'folded'}, median of ${RUNS} runs`);
+  console.log(
+    `editor benchmark: ${segments} segments, Controls ${controls ? 'open' : 'folded'}, median of ${RUNS} runs`,
+  );
   console.log('                                     wall        thread CPU');
   const row = (label, type, goal) => {
     const list = of(type);
@@ -83,9 +87,11 @@ try {
   row('playhead update, one step', 'bench-playhead', 'goal < 1 ms');
   // Where the forced style and layout time goes, inside the runs above.
   for (const name of ['UpdateLayoutTree', 'Layout']) {
-    const cpu = of('bench-layout').map((run) => events
-      .filter((e) => e.name === name && e.ph === 'X' && e.ts >= run.ts && e.ts <= run.ts + run.dur)
-      .reduce((sum, e) => sum + (e.tdur ?? e.dur) / 1000, 0));
+    const cpu = of('bench-layout').map((run) =>
+      events
+        .filter((e) => e.name === name && e.ph === 'X' && e.ts >= run.ts && e.ts <= run.ts + run.dur)
+        .reduce((sum, e) => sum + (e.tdur ?? e.dur) / 1000, 0),
+    );
     console.log(`    of which ${name.padEnd(25)} ${''.padStart(11)} ${median(cpu).toFixed(3).padStart(8)} ms`);
   }
 } finally {

@@ -14,19 +14,29 @@ const open = editorPages();
 
 const hitsValue = (page) => page.locator('[data-stepper="Hits"] .stepper-value').innerText();
 const stepperValue = (page, name) => page.locator(`[data-stepper="${name}"] .stepper-value`).innerText();
-const stepperButton = (page, name, which) => page.locator(`[data-stepper="${name}"] .stepper-btn`).nth(which === '‹' ? 0 : 1);
+const stepperButton = (page, name, which) =>
+  page.locator(`[data-stepper="${name}"] .stepper-btn`).nth(which === '‹' ? 0 : 1);
 const undoEnabled = (page) => page.locator('.undo-btn').isEnabled();
 const redoEnabled = (page) => page.locator('.redo-btn').isEnabled();
 
 // Reads each ring's outer and inner radius back from the drawn path of its first segment.
 async function drawnRadii(page) {
-  return page.$$eval('.ring-drawing g.ring-band', (groups) => groups.map((g) => {
-    const d = g.querySelector('path').getAttribute('d');
-    const nums = d.match(/-?\d+\.\d+/g).map(Number);
-    const [mx, my] = nums;
-    const l = d.slice(d.indexOf('L') + 1).match(/-?\d+\.\d+/g).map(Number);
-    return { R: Math.hypot(mx - 60, my - 60), r: Math.hypot(l[0] - 60, l[1] - 60), twoDecimals: /^M-?\d+\.\d\d -?\d+\.\d\dA/.test(d) };
-  }));
+  return page.$$eval('.ring-drawing g.ring-band', (groups) =>
+    groups.map((g) => {
+      const d = g.querySelector('path').getAttribute('d');
+      const nums = d.match(/-?\d+\.\d+/g).map(Number);
+      const [mx, my] = nums;
+      const l = d
+        .slice(d.indexOf('L') + 1)
+        .match(/-?\d+\.\d+/g)
+        .map(Number);
+      return {
+        R: Math.hypot(mx - 60, my - 60),
+        r: Math.hypot(l[0] - 60, l[1] - 60),
+        twoDecimals: /^M-?\d+\.\d\d -?\d+\.\d\dA/.test(d),
+      };
+    }),
+  );
 }
 
 test('16 drum rings are drawn in bands of 3.125 units, pads split into the group of the selected ring', async () => {
@@ -58,7 +68,14 @@ test('pressing the drawing selects the ring under the pointer, and selecting nev
   // The middle of ring 2's band, straight above the centre.
   const at = (ring) => ({ x: box.x + 61 * k, y: box.y + (61 - (58 - (ring + 0.5) * 3.125)) * k });
   const ways = [
-    ['the drawing', async () => { const p = at(2); await page.mouse.click(p.x, p.y); }, 2],
+    [
+      'the drawing',
+      async () => {
+        const p = at(2);
+        await page.mouse.click(p.x, p.y);
+      },
+      2,
+    ],
     ['a pad', () => page.locator('.pad[data-ring="1"]').click(), 1],
     ['a list row', () => page.locator('.ring-row[data-ring="12"]').click(), 12],
     ['the card select', () => page.locator('.card .ring-select').selectOption('6'), 6],
@@ -71,7 +88,9 @@ test('pressing the drawing selects the ring under the pointer, and selecting nev
   // The hub and the space outside the rings select nothing.
   await page.mouse.click(box.x + 61 * k, box.y + 61 * k);
   assert.equal(await page.locator('.ring-row.on').getAttribute('data-ring'), '6');
-  const notes = await page.evaluate(() => window.__fakeNative.log.filter((e) => e.type === 'setstate' && e.key === 'note').map((e) => e.value));
+  const notes = await page.evaluate(() =>
+    window.__fakeNative.log.filter((e) => e.type === 'setstate' && e.key === 'note').map((e) => e.value),
+  );
   assert.ok(notes.includes('38 100') && notes.includes('38 0'), `the Snare ring auditioned: ${notes}`);
   await page.context().close();
 });
@@ -149,7 +168,10 @@ test('steps below the hits and rotation clamp both', async () => {
   for (let i = 0; i < 5; i++) await stepperButton(page, 'Rotation', '›').click();
   assert.equal(await stepperValue(page, 'Rotation'), '5');
   for (let i = 0; i < 13; i++) await stepperButton(page, 'Steps', '‹').click();
-  assert.deepEqual([await stepperValue(page, 'Steps'), await hitsValue(page), await stepperValue(page, 'Rotation')], ['3', '3', '2']);
+  assert.deepEqual(
+    [await stepperValue(page, 'Steps'), await hitsValue(page), await stepperValue(page, 'Rotation')],
+    ['3', '3', '2'],
+  );
   assert.equal(await stepperButton(page, 'Steps', '‹').isEnabled(), true);
   await stepperButton(page, 'Steps', '‹').click();
   assert.equal(await stepperButton(page, 'Steps', '‹').isEnabled(), false, 'no fewer than 2 steps');
@@ -162,10 +184,18 @@ test('rotation turns a fixed step list and keeps it; hits drop it for the Euclid
   const ui = JSON.stringify({
     version: 1,
     song: { kind: 'drums' },
-    euclid: { drums: { rings: [{ note: 36, hits: 2, steps: 5, rotation: 1, played: [true, true, false, false, false] }], selected: 0, swing: 0 } },
+    euclid: {
+      drums: {
+        rings: [{ note: 36, hits: 2, steps: 5, rotation: 1, played: [true, true, false, false, false] }],
+        selected: 0,
+        swing: 0,
+      },
+    },
   });
   const { page } = await open({ ui });
-  await page.waitForFunction(() => document.querySelector('.ring-row[data-ring="0"] .ring-hs')?.textContent === '2 / 5');
+  await page.waitForFunction(
+    () => document.querySelector('.ring-row[data-ring="0"] .ring-hs')?.textContent === '2 / 5',
+  );
   await stepperButton(page, 'Rotation', '›').click();
   await stepperButton(page, 'Rotation', '›').click();
   let line = ringLines(await engineDoc(page, { ring: 0, items: { rotation: 3 } }))[0];
@@ -194,7 +224,10 @@ test('mute and solo toggles flip the ring without selecting it and reach the plu
   assert.equal(item(rings[6], 'soloed'), '1');
   assert.equal(item(rings[0], 'soloed'), '1');
   const params = await page.evaluate(() => window.__fakeNative.sent('setparam'));
-  assert.ok(params.some((p) => p.index === 4 + 6 * 2 + 5 && p.value === 1), 'ring 3 mute parameter');
+  assert.ok(
+    params.some((p) => p.index === 4 + 6 * 2 + 5 && p.value === 1),
+    'ring 3 mute parameter',
+  );
   await page.locator('.ring-row[data-ring="2"] .tgl-muted').click();
   assert.doesNotMatch(await page.locator('.ring-row[data-ring="2"]').getAttribute('class'), /muted/);
   await page.context().close();
@@ -202,11 +235,15 @@ test('mute and solo toggles flip the ring without selecting it and reach the plu
 
 test('each edit reaches the plug-in as its parameter in a gesture, then the engine document', async () => {
   const { page } = await open();
-  await page.evaluate(() => { window.__fakeNative.log.length = 0; });
+  await page.evaluate(() => {
+    window.__fakeNative.log.length = 0;
+  });
   await stepperButton(page, 'Hits', '›').click();
   await engineDoc(page, { ring: 0, items: { hits: 5 } });
   const log = await page.evaluate(() => window.__fakeNative.log);
-  const kinds = log.map((e) => (e.type === 'setstate' ? `setstate ${e.key}` : e.type === 'plugin' ? 'plugin' : `${e.type} ${e.index}`));
+  const kinds = log.map((e) =>
+    e.type === 'setstate' ? `setstate ${e.key}` : e.type === 'plugin' ? 'plugin' : `${e.type} ${e.index}`,
+  );
   const first = kinds.indexOf('editparam 4');
   assert.ok(first >= 0, `a gesture on ring 1 hits: ${kinds}`);
   assert.equal(kinds[first + 1], 'setparam 4');
@@ -231,7 +268,14 @@ test('the Note select swaps the notes of pads and rings together', async () => {
   assert.deepEqual([item(rings[0], 'note'), item(rings[2], 'note')], ['38', '36']);
   assert.deepEqual([item(rings[0], 'hits'), item(rings[2], 'hits')], ['4', '2'], 'the rhythms stay with their sounds');
   const ui = JSON.parse((await page.evaluate(() => window.__fakeNative.uiDocuments())).at(-1));
-  assert.deepEqual(ui.song.pads.slice(0, 3).map((p) => [p.label, p.note]), [['Kick', 38], ['Rim', 37], ['Snare', 36]]);
+  assert.deepEqual(
+    ui.song.pads.slice(0, 3).map((p) => [p.label, p.note]),
+    [
+      ['Kick', 38],
+      ['Rim', 37],
+      ['Snare', 36],
+    ],
+  );
   // A note no ring has: the pad goes along with the ring, and no ring is added or lost.
   await page.locator('[data-select="Note"]').selectOption('60');
   assert.equal(await page.locator('.ring-row[data-ring="2"] .ring-name').innerText(), 'Snare');
@@ -262,7 +306,9 @@ test('undo and redo walk the edits back and forth, and a new edit drops the redo
   await engineDoc(page, { ring: 3, items: { hits: 1 } });
   await page.waitForTimeout(800); // the glue ignores the host's echo of what the page sent within 700 ms
   await page.evaluate(() => window.__fakeNative.hostParameter(4, 9));
-  await page.waitForFunction(() => document.querySelector('.ring-row[data-ring="0"] .ring-hs').textContent === '9 / 16');
+  await page.waitForFunction(
+    () => document.querySelector('.ring-row[data-ring="0"] .ring-hs').textContent === '9 / 16',
+  );
   await page.locator('.undo-btn').click();
   assert.equal(await page.locator('.ring-row[data-ring="3"] .ring-hs').innerText(), '0 / 16');
   await page.context().close();
@@ -275,7 +321,9 @@ test('a length chip pressed while recording writes the beat that plays; the show
   assert.equal(await page.locator('.bank-btn.on').innerText(), '2', 'the new bank is shown');
   await page.locator('.bank-btn[data-bank="0"]').click();
   await page.locator('.rec-btn').click();
-  const previews = await page.evaluate(() => window.__fakeNative.log.filter((e) => e.type === 'setstate' && e.key === 'preview').map((e) => e.value));
+  const previews = await page.evaluate(() =>
+    window.__fakeNative.log.filter((e) => e.type === 'setstate' && e.key === 'preview').map((e) => e.value),
+  );
   assert.deepEqual(previews, ['1'], 'recording starts the preview');
   assert.match(await page.locator('.rec-btn').getAttribute('class'), /is-on/);
   await native('hostParameter', 3, 2);
@@ -350,25 +398,40 @@ test('the playhead marks each ring at its position, turns the hand and hides it 
   await page.locator('.chip[data-chip="8"]').click();
   await page.locator('.beat[data-beat="0"]').click();
   assert.equal(await page.locator('.beat[data-beat="0"]').innerText(), '8');
-  const marks = () => page.$$eval('.ring-drawing g.ring-band', (groups) => groups.map((g) => {
-    const fills = [...g.querySelectorAll('path')].map((p) => p.getAttribute('fill'));
-    const counts = new Map();
-    for (const f of fills) counts.set(f, (counts.get(f) || 0) + 1);
-    // The marked segment is the one whose colour no other segment of the ring has.
-    return fills.findIndex((f) => counts.get(f) === 1 && fills.length > 2);
-  }));
+  const marks = () =>
+    page.$$eval('.ring-drawing g.ring-band', (groups) =>
+      groups.map((g) => {
+        const fills = [...g.querySelectorAll('path')].map((p) => p.getAttribute('fill'));
+        const counts = new Map();
+        for (const f of fills) counts.set(f, (counts.get(f) || 0) + 1);
+        // The marked segment is the one whose colour no other segment of the ring has.
+        return fills.findIndex((f) => counts.get(f) === 1 && fills.length > 2);
+      }),
+    );
   await page.evaluate(() => window.__fakeNative.hostParameter(2, 69)); // 69 mod 64 = 5
   const marked = await marks();
   assert.equal(marked[0], -1, 'the Kick plays 8 steps, not its own 16: no current segment');
   assert.equal(marked[2], -1, 'the Snare likewise');
   assert.equal(marked[1], 5, 'a placeholder ring keeps its own length');
-  assert.equal(await page.locator('.ring-drawing .ring-band[data-ring="1"] path').nth(5).getAttribute('fill'), '#ffbcbc', 'lighter: 45 % of the colour over white');
-  assert.equal(await page.locator('.ring-hand').getAttribute('transform'), 'rotate(247.50 60 60)', 'the selected ring: (5 + 0.5) / 8 of a turn');
+  assert.equal(
+    await page.locator('.ring-drawing .ring-band[data-ring="1"] path').nth(5).getAttribute('fill'),
+    '#ffbcbc',
+    'lighter: 45 % of the colour over white',
+  );
+  assert.equal(
+    await page.locator('.ring-hand').getAttribute('transform'),
+    'rotate(247.50 60 60)',
+    'the selected ring: (5 + 0.5) / 8 of a turn',
+  );
   assert.equal(await page.locator('.ring-hand').getAttribute('visibility'), 'visible');
   assert.match(await page.locator('.beat[data-beat="1"]').getAttribute('class'), /now/);
   await page.evaluate(() => window.__fakeNative.hostParameter(2, -1));
   assert.equal(await page.locator('.ring-hand').getAttribute('visibility'), 'hidden');
-  assert.deepEqual((await marks()).filter((m) => m >= 0), [], 'no marks left');
+  assert.deepEqual(
+    (await marks()).filter((m) => m >= 0),
+    [],
+    'no marks left',
+  );
   await page.context().close();
 });
 
@@ -378,10 +441,14 @@ test('a render rebuilds the panel around the drawing without taking the drawing 
     window.drawingBefore = document.querySelector('.ring-drawing');
     window.moved = [];
     new MutationObserver((records) => {
-      for (const r of records) for (const n of r.removedNodes) if (n.contains?.(window.drawingBefore)) window.moved.push(n.className);
+      for (const r of records)
+        for (const n of r.removedNodes) if (n.contains?.(window.drawingBefore)) window.moved.push(n.className);
     }).observe(document.querySelector('.editor-panel'), { childList: true, subtree: true });
   });
-  const rowBefore = await page.evaluate(() => { window.rowBefore = document.querySelector('.ring-row'); return true; });
+  const rowBefore = await page.evaluate(() => {
+    window.rowBefore = document.querySelector('.ring-row');
+    return true;
+  });
   assert.ok(rowBefore);
   await stepperButton(page, 'Hits', '›').click();
   await page.locator('.ring-row[data-ring="2"]').click();

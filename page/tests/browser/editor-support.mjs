@@ -32,19 +32,28 @@ export const item = (line, key) => ((line || '').match(new RegExp(`(?:^| )${key}
 // assertions say what differs.
 export async function engineDoc(page, want = {}, timeout = 10000) {
   try {
-    await page.waitForFunction((w) => {
-      const doc = window.__fakeNative.engineDocuments().at(-1);
-      if (doc === undefined) return false;
-      const lines = doc.split('\n');
-      if (w.line !== undefined && !lines.includes(w.line)) return false;
-      if (w.ring !== undefined) {
-        const line = lines.filter((l) => l.startsWith('ring '))[w.ring];
-        if (!line) return false;
-        const items = new Map(line.split(' ').slice(1).map((p) => [p.slice(0, p.indexOf('=')), p.slice(p.indexOf('=') + 1)]));
-        for (const [k, v] of Object.entries(w.items || {})) if (items.get(k) !== String(v)) return false;
-      }
-      return true;
-    }, want, { timeout, polling: 20 });
+    await page.waitForFunction(
+      (w) => {
+        const doc = window.__fakeNative.engineDocuments().at(-1);
+        if (doc === undefined) return false;
+        const lines = doc.split('\n');
+        if (w.line !== undefined && !lines.includes(w.line)) return false;
+        if (w.ring !== undefined) {
+          const line = lines.filter((l) => l.startsWith('ring '))[w.ring];
+          if (!line) return false;
+          const items = new Map(
+            line
+              .split(' ')
+              .slice(1)
+              .map((p) => [p.slice(0, p.indexOf('=')), p.slice(p.indexOf('=') + 1)]),
+          );
+          for (const [k, v] of Object.entries(w.items || {})) if (items.get(k) !== String(v)) return false;
+        }
+        return true;
+      },
+      want,
+      { timeout, polling: 20 },
+    );
   } catch {
     // fall through: the assertions report the difference
   }

@@ -17,17 +17,24 @@ async function openMelodyTab(options = {}) {
 // Waits for an engine document whose melody line passes `check`; returns that line.
 async function melodyLineWhere(page, check) {
   const melodyLine = "(lines) => lines.find((l) => l.startsWith('melody ')) || ''";
-  const lines = await engineDocWhere(page, `(lines) => { const line = (${melodyLine})(lines); return line !== '' && (${check})(line); }`);
+  const lines = await engineDocWhere(
+    page,
+    `(lines) => { const line = (${melodyLine})(lines); return line !== '' && (${check})(line); }`,
+  );
   return lines.find((l) => l.startsWith('melody '));
 }
 const item = (line, key) => (line.match(new RegExp(`(?:^| )${key}=([^ ]*)`)) || [])[1];
 const stepperValue = (page, name) => page.locator(`[data-stepper="${name}"] .stepper-value`).innerText();
-const stepperButton = (page, name, which) => page.locator(`[data-stepper="${name}"] .stepper-btn`).nth(which === '‹' ? 0 : 1);
+const stepperButton = (page, name, which) =>
+  page.locator(`[data-stepper="${name}"] .stepper-btn`).nth(which === '‹' ? 0 : 1);
 
 test('the default melody and what the controls change', async () => {
   const { page, pageErrors, context } = await openMelodyTab();
   const first = await melodyLineWhere(page, () => true);
-  assert.equal(first, 'melody steps=16 pulses=5 rotation=0 motion=walk seed=1 noteSteps=1 evolve=0 pool=60,62,64,65,67,69,71,72');
+  assert.equal(
+    first,
+    'melody steps=16 pulses=5 rotation=0 motion=walk seed=1 noteSteps=1 evolve=0 pool=60,62,64,65,67,69,71,72',
+  );
   assert.equal(await page.locator('.mel-stage path[fill="#5fe3b5"]').count(), 5, 'five hits drawn in ring colour 0');
   assert.equal(await stepperValue(page, 'melody-steps'), '16');
   assert.ok(await stepperButton(page, 'melody-steps', '‹').isDisabled());
@@ -43,10 +50,16 @@ test('the default melody and what the controls change', async () => {
   await page.click('.mel-evolve');
   assert.match(await page.locator('.mel-evolve').getAttribute('class'), /\bon\b/);
   const line = await melodyLineWhere(page, (l) => l.includes(' evolve=1 '));
-  assert.equal(line, 'melody steps=16 pulses=6 rotation=1 motion=chord seed=1 noteSteps=8 evolve=1 pool=57,59,60,62,64');
+  assert.equal(
+    line,
+    'melody steps=16 pulses=6 rotation=1 motion=chord seed=1 noteSteps=8 evolve=1 pool=57,59,60,62,64',
+  );
   assert.equal(await page.locator('.mel-stage path[fill="#5fe3b5"]').count(), 6);
   await page.screenshot({ path: screenshotPath('melody-tab.png') });
-  assert.equal(await page.locator('[data-stepper="melody-hits"]').getAttribute('title'), 'how many notes · hold and drag up or down');
+  assert.equal(
+    await page.locator('[data-stepper="melody-hits"]').getAttribute('title'),
+    'how many notes · hold and drag up or down',
+  );
 
   await page.click('.mel-another');
   const another = await melodyLineWhere(page, (l) => !l.includes(' seed=1 '));
@@ -60,7 +73,7 @@ test('the default melody and what the controls change', async () => {
   await context.close();
 });
 
-test('the melody follows the pattern\'s bars and the key', async () => {
+test("the melody follows the pattern's bars and the key", async () => {
   const { page, context } = await openMelodyTab();
   await page.selectOption('[data-select="Bars"]', { label: '4 bars' });
   await page.selectOption('[data-select="Key"]', { label: 'D' });
@@ -78,16 +91,31 @@ test('the melody follows the pattern\'s bars and the key', async () => {
 
 test('a stored draft with broken fields still opens', async () => {
   const ui = JSON.stringify({
-    version: 1, song: { kind: 'melodic', melodyBars: 2 }, view: 'melody', presetAt: { melody: 42 },
+    version: 1,
+    song: { kind: 'melodic', melodyBars: 2 },
+    view: 'melody',
+    presetAt: { melody: 42 },
     euclid: { drums: null, melodic: null },
-    melody: { steps: 'many', pulses: 99, rotation: -3, low: null, high: 500, motion: 'sideways', seed: 'x', noteSteps: 0, evolve: 'yes' },
+    melody: {
+      steps: 'many',
+      pulses: 99,
+      rotation: -3,
+      low: null,
+      high: 500,
+      motion: 'sideways',
+      seed: 'x',
+      noteSteps: 0,
+      evolve: 'yes',
+    },
   });
   const { page, pageErrors, context } = await open({ ui });
   await page.waitForSelector('.mel-card');
   assert.equal(await page.locator('.preset-button').innerText(), 'Presets');
   assert.equal(await stepperValue(page, 'melody-hits'), '32');
   await page.click('.clip-button');
-  await page.waitForFunction(() => window.__fakeNative.sent('plugin').some((e) => e.text.startsWith('savefile Rotanova Melody 2 bars.mid|')));
+  await page.waitForFunction(() =>
+    window.__fakeNative.sent('plugin').some((e) => e.text.startsWith('savefile Rotanova Melody 2 bars.mid|')),
+  );
   assert.deepEqual(pageErrors, []);
   await context.close();
 });
@@ -117,14 +145,21 @@ const RANGE_CASES = [
 // Waits until the newest melody line has `pool`, then hands back that line either way, so a
 // mismatch is reported as the values that differ.
 async function newestMelodyLine(page, pool) {
-  const newest = () => window.__fakeNative.engineDocuments().at(-1)?.split('\n').find((l) => l.startsWith('melody ')) || '';
+  const newest = () =>
+    window.__fakeNative
+      .engineDocuments()
+      .at(-1)
+      ?.split('\n')
+      .find((l) => l.startsWith('melody ')) || '';
   await page.waitForFunction(`(${newest})().endsWith(' pool=${pool}')`, null, { timeout: 10000 }).catch(() => {});
   return page.evaluate(newest);
 }
 
 async function rangeShown(page) {
-  const shown = async (name) => [await page.locator(`[data-melody="${name}"]`).inputValue(),
-    await page.locator(`[data-melody="${name}"] option:checked`).innerText()];
+  const shown = async (name) => [
+    await page.locator(`[data-melody="${name}"]`).inputValue(),
+    await page.locator(`[data-melody="${name}"] option:checked`).innerText(),
+  ];
   return { low: await shown('low'), high: await shown('high') };
 }
 
@@ -132,9 +167,17 @@ async function rangeShown(page) {
 // octave they set before they choose the preset.
 async function pageForRange(c, shared) {
   if (!c.preset) {
-    const melody = c.stored ? { steps: 16, pulses: 5, rotation: 0, motion: 'walk', seed: 1, noteSteps: 1, evolve: false, ...c.stored } : null;
-    const ui = JSON.stringify({ version: 1, song: { kind: 'melodic', root: c.key, octave: c.octave }, view: 'melody', presetAt: {},
-      euclid: { drums: null, melodic: null }, melody });
+    const melody = c.stored
+      ? { steps: 16, pulses: 5, rotation: 0, motion: 'walk', seed: 1, noteSteps: 1, evolve: false, ...c.stored }
+      : null;
+    const ui = JSON.stringify({
+      version: 1,
+      song: { kind: 'melodic', root: c.key, octave: c.octave },
+      view: 'melody',
+      presetAt: {},
+      euclid: { drums: null, melodic: null },
+      melody,
+    });
     const opened = await open({ ui });
     await opened.page.waitForSelector('.mel-card');
     return opened;
@@ -152,23 +195,32 @@ async function pageForRange(c, shared) {
 test('"From" and "To" show the range the melody plays', async (t) => {
   const shared = {};
   for (const c of RANGE_CASES) {
-    await t.test(`octave ${c.octave}, key ${c.key}, ${c.preset || (c.stored ? 'stored draft' : 'new draft')}`, async () => {
-      const { page, pageErrors, context } = await pageForRange(c, shared);
-      const pool = majorPool(c.key, c.low, c.high);
-      assert.equal(item(await newestMelodyLine(page, pool), 'pool'), pool);
-      assert.deepEqual(await rangeShown(page), { low: [String(c.low), c.names[0]], high: [String(c.high), c.names[1]] });
+    await t.test(
+      `octave ${c.octave}, key ${c.key}, ${c.preset || (c.stored ? 'stored draft' : 'new draft')}`,
+      async () => {
+        const { page, pageErrors, context } = await pageForRange(c, shared);
+        const pool = majorPool(c.key, c.low, c.high);
+        assert.equal(item(await newestMelodyLine(page, pool), 'pool'), pool);
+        assert.deepEqual(await rangeShown(page), {
+          low: [String(c.low), c.names[0]],
+          high: [String(c.high), c.names[1]],
+        });
 
-      // Crossed over (no note between them), then back: the selects reach the range again.
-      await page.selectOption('[data-melody="high"]', String(c.low));
-      await page.selectOption('[data-melody="low"]', String(c.high));
-      assert.equal(item(await newestMelodyLine(page, ''), 'pool'), '');
-      await page.selectOption('[data-melody="high"]', String(c.high));
-      await page.selectOption('[data-melody="low"]', String(c.low));
-      assert.equal(item(await newestMelodyLine(page, pool), 'pool'), pool);
-      assert.deepEqual(await rangeShown(page), { low: [String(c.low), c.names[0]], high: [String(c.high), c.names[1]] });
-      assert.deepEqual(pageErrors, []);
-      if (!c.preset) await context.close();
-    });
+        // Crossed over (no note between them), then back: the selects reach the range again.
+        await page.selectOption('[data-melody="high"]', String(c.low));
+        await page.selectOption('[data-melody="low"]', String(c.high));
+        assert.equal(item(await newestMelodyLine(page, ''), 'pool'), '');
+        await page.selectOption('[data-melody="high"]', String(c.high));
+        await page.selectOption('[data-melody="low"]', String(c.low));
+        assert.equal(item(await newestMelodyLine(page, pool), 'pool'), pool);
+        assert.deepEqual(await rangeShown(page), {
+          low: [String(c.low), c.names[0]],
+          high: [String(c.high), c.names[1]],
+        });
+        assert.deepEqual(pageErrors, []);
+        if (!c.preset) await context.close();
+      },
+    );
   }
   await shared.opened?.context.close();
 });

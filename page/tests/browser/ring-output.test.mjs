@@ -20,10 +20,14 @@ test('Channel, Sends and Rest set where the selected ring plays', async () => {
   assert.deepEqual([channels.length, channels[0], channels[1], channels[16]], [17, 'Song', '1', '16']);
   const controllers = await texts(sends);
   assert.equal(controllers.length, 121, 'notes and controllers 0 to 119');
-  assert.deepEqual([controllers[0], controllers[1], controllers[2], controllers[120]], ['Notes', '0', '1 Modulation', '119']);
-  for (const name of ['7 Volume', '10 Pan', '11 Expression', '71 Resonance', '74 Cutoff']) assert.ok(controllers.includes(name), name);
+  assert.deepEqual(
+    [controllers[0], controllers[1], controllers[2], controllers[120]],
+    ['Notes', '0', '1 Modulation', '119'],
+  );
+  for (const name of ['7 Volume', '10 Pan', '11 Expression', '71 Resonance', '74 Cutoff'])
+    assert.ok(controllers.includes(name), name);
   assert.equal(await rest.count(), 0, 'a note ring has no rest');
-  assert.equal(await badge.count(), 0, 'no badge for notes on the song\'s channel');
+  assert.equal(await badge.count(), 0, "no badge for notes on the song's channel");
 
   await channel.selectOption('10');
   let ring = ringLines(await engineDoc(page, { ring: 0, items: { channel: 10 } }))[0];
@@ -44,7 +48,11 @@ test('Channel, Sends and Rest set where the selected ring plays', async () => {
   await sends.selectOption('-1');
   await channel.selectOption('0');
   await page.waitForFunction(() => {
-    const line = window.__fakeNative.engineDocuments().at(-1).split('\n').find((l) => l.startsWith('ring '));
+    const line = window.__fakeNative
+      .engineDocuments()
+      .at(-1)
+      .split('\n')
+      .find((l) => l.startsWith('ring '));
     return !/ (channel|cc|ccRest)=/.test(line);
   });
   assert.equal(await rest.count(), 0);

@@ -37,12 +37,15 @@ export const toastText = (page) => page.locator('.wk-toast').textContent();
 // Waits until the page has sent an engine document whose lines pass `check` (a
 // self-contained function, run in the page); returns the newest such document's lines.
 export async function engineDocWhere(page, check) {
-  const handle = await page.waitForFunction(
-    (source) => {
-      const ok = new Function('lines', `return (${source})(lines)`);
-      return window.__fakeNative.engineDocuments().map((d) => d.split('\n')).reverse().find((lines) => ok(lines)) || false;
-    },
-    check.toString(),
-  );
+  const handle = await page.waitForFunction((source) => {
+    const ok = new Function('lines', `return (${source})(lines)`);
+    return (
+      window.__fakeNative
+        .engineDocuments()
+        .map((d) => d.split('\n'))
+        .reverse()
+        .find((lines) => ok(lines)) || false
+    );
+  }, check.toString());
   return handle.jsonValue();
 }

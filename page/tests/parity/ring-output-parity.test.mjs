@@ -13,7 +13,9 @@ import { engineText } from '../../src/glue/engine-text.js';
 import { clipNotes } from '../../src/clip-writer/clip-notes.js';
 
 const RENDER = process.env.ROTANOVA_RENDER;
-const skip = RENDER ? false : 'ROTANOVA_RENDER is not set: build rotanova-render and point ROTANOVA_RENDER at it (CTest does)';
+const skip = RENDER
+  ? false
+  : 'ROTANOVA_RENDER is not set: build rotanova-render and point ROTANOVA_RENDER at it (CTest does)';
 
 // 120 BPM at 48000 Hz: a tick (96 a quarter note) is 250 frames.
 const FRAMES_PER_TICK = 250;
@@ -46,7 +48,14 @@ const ringItems = (text) =>
   text
     .split('\n')
     .filter((line) => line.startsWith('ring '))
-    .map((line) => Object.fromEntries(line.split(' ').slice(1).map((item) => item.split('='))));
+    .map((line) =>
+      Object.fromEntries(
+        line
+          .split(' ')
+          .slice(1)
+          .map((item) => item.split('=')),
+      ),
+    );
 
 // A drum song on channel 3 without random choices: the kick on channel 10, the snare on
 // channel 2, the closed hat sending controller 74 (rest 0, ratchets of two) off the beat
@@ -71,7 +80,7 @@ function song() {
   return model;
 }
 
-test('the plug-in reads a ring\'s channel, controller and rest as the page wrote them', { skip }, () => {
+test("the plug-in reads a ring's channel, controller and rest as the page wrote them", { skip }, () => {
   const text = engineText(song());
   const page = ringItems(text);
   const plugin = ringItems(run(['--print-document', documentFile(text)]));
@@ -81,12 +90,15 @@ test('the plug-in reads a ring\'s channel, controller and rest as the page wrote
     for (const key of ['note', 'channel', 'cc', 'ccRest']) assert.equal(plugin[i][key], items[key], `ring ${i} ${key}`);
   });
   const written = page.filter((items) => 'channel' in items || 'cc' in items);
-  assert.deepEqual(written.map((r) => [r.note, r.channel, r.cc, r.ccRest]), [
-    ['36', '10', undefined, undefined],
-    ['38', '2', undefined, undefined],
-    ['42', undefined, '74', '0'],
-    ['46', '16', '7', undefined],
-  ]);
+  assert.deepEqual(
+    written.map((r) => [r.note, r.channel, r.cc, r.ccRest]),
+    [
+      ['36', '10', undefined, undefined],
+      ['38', '2', undefined, undefined],
+      ['42', undefined, '74', '0'],
+      ['46', '16', '7', undefined],
+    ],
+  );
 });
 
 test('the clip holds the notes and controller values the engine plays, each on its channel', { skip }, () => {
@@ -100,14 +112,21 @@ test('the clip holds the notes and controller values the engine plays, each on i
   };
   const sorted = (list) => list.map((e) => e.join(' ')).sort();
 
-  const engineNotes = events.filter((e) => (e.status & 0xf0) === 0x90).map((e) => [tickOf(e.frame), (e.status & 15) + 1, e.data1, e.data2]);
+  const engineNotes = events
+    .filter((e) => (e.status & 0xf0) === 0x90)
+    .map((e) => [tickOf(e.frame), (e.status & 15) + 1, e.data1, e.data2]);
   const clipNoteList = clip.notes.map((n) => [n.tick, n.channel ?? 3, n.note, n.velocity]);
   assert.deepEqual(sorted(clipNoteList), sorted(engineNotes));
-  assert.deepEqual([...new Set(engineNotes.map((n) => n[1]))].sort((a, b) => a - b), [2, 3, 10]);
+  assert.deepEqual(
+    [...new Set(engineNotes.map((n) => n[1]))].sort((a, b) => a - b),
+    [2, 3, 10],
+  );
 
   // Values are 1 to 127, the rest of controller 74 is 0: a zero is a rest.
   const control = (e) => (e.status & 0xf0) === 0xb0;
-  const engineValues = events.filter((e) => control(e) && e.data2 > 0).map((e) => [tickOf(e.frame), (e.status & 15) + 1, e.data1, e.data2]);
+  const engineValues = events
+    .filter((e) => control(e) && e.data2 > 0)
+    .map((e) => [tickOf(e.frame), (e.status & 15) + 1, e.data1, e.data2]);
   const clipValues = clip.controls.filter((k) => !k.rest).map((k) => [k.tick, k.channel ?? 3, k.controller, k.value]);
   assert.deepEqual(sorted(clipValues), sorted(engineValues));
   assert.equal(engineValues.filter((v) => v[2] === 74).length, 16, 'eight hits of two ratchets');

@@ -1,13 +1,13 @@
 // Opens the bundled page in Debian's Chromium with the fake native side in place.
-import { chromium } from "playwright-core";
-import { existsSync } from "node:fs";
-import { dirname, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import { installFakeNative } from "./fake-native.mjs";
+import { chromium } from 'playwright-core';
+import { existsSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { installFakeNative } from './fake-native.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-export const PAGE_FILE = resolve(process.env.ROTANOVA_PAGE_HTML || resolve(here, "../../dist/rotanova.html"));
-const CHROMIUM = process.env.ROTANOVA_CHROMIUM || "/usr/bin/chromium";
+export const PAGE_FILE = resolve(process.env.ROTANOVA_PAGE_HTML || resolve(here, '../../dist/rotanova.html'));
+const CHROMIUM = process.env.ROTANOVA_CHROMIUM || '/usr/bin/chromium';
 
 export async function launchBrowser() {
   if (!existsSync(PAGE_FILE)) throw new Error(`no bundled page at ${PAGE_FILE}: run "npm run build" first`);
@@ -15,12 +15,12 @@ export async function launchBrowser() {
     executablePath: CHROMIUM,
     headless: true,
     args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-sync',
     ],
   });
 }
@@ -34,17 +34,17 @@ export async function openPage(browser, options = {}) {
   const context = await browser.newContext({ viewport, screen: screen || { width: 1920, height: 1080 } });
   const page = await context.newPage();
   const versionRequests = [];
-  await page.route("**/*", (route) => {
+  await page.route('**/*', (route) => {
     const url = route.request().url();
-    if (url.startsWith("file:")) return route.continue();
+    if (url.startsWith('file:')) return route.continue();
     versionRequests.push({ url, headers: route.request().headers() });
-    if (typeof versions === "number") return route.fulfill({ status: versions, body: "" });
-    return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(versions) });
+    if (typeof versions === 'number') return route.fulfill({ status: versions, body: '' });
+    return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(versions) });
   });
   const consoleMessages = [];
-  page.on("console", (message) => consoleMessages.push(message.text()));
+  page.on('console', (message) => consoleMessages.push(message.text()));
   const pageErrors = [];
-  page.on("pageerror", (error) => pageErrors.push(String(error)));
+  page.on('pageerror', (error) => pageErrors.push(String(error)));
   await page.addInitScript(`(${installFakeNative.toString()})(window, ${JSON.stringify(native)});`);
   for (const script of initScripts) await page.addInitScript(script);
   await page.goto(pathToFileURL(PAGE_FILE).href);
@@ -65,9 +65,9 @@ export function nativeLog(page) {
 }
 
 export function decodeState(value) {
-  return Buffer.from(value, "base64").toString("utf8");
+  return Buffer.from(value, 'base64').toString('utf8');
 }
 
 export function encodeState(text) {
-  return Buffer.from(text, "utf8").toString("base64");
+  return Buffer.from(text, 'utf8').toString('base64');
 }

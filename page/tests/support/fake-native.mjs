@@ -8,7 +8,7 @@
 export function installFakeNative(win, options = {}) {
   const encode = (text) => {
     const bytes = new TextEncoder().encode(String(text));
-    let binary = "";
+    let binary = '';
     for (const b of bytes) binary += String.fromCharCode(b);
     return btoa(binary);
   };
@@ -23,7 +23,7 @@ export function installFakeNative(win, options = {}) {
     opens: [],
     stores: [],
     storage,
-    heldUi: options.ui ? encode(options.ui) : "",
+    heldUi: options.ui ? encode(options.ui) : '',
     pageReady: false,
     queue: [],
     params: new Map(),
@@ -34,28 +34,28 @@ export function installFakeNative(win, options = {}) {
   const later = (fn) => (win.setTimeout || setTimeout)(fn, options.tickMs ?? 16);
   const callPage = (name, ...args) => {
     const fn = win[name];
-    if (typeof fn === "function") fn(...args);
+    if (typeof fn === 'function') fn(...args);
   };
-  const sendEvent = (name, text) => callPage("stateChanged", name, encode(text));
+  const sendEvent = (name, text) => callPage('stateChanged', name, encode(text));
   let tickPending = false;
 
   function dispatch(text) {
-    if (text.startsWith("size ")) {
+    if (text.startsWith('size ')) {
       const numbers = text.slice(5).trim().split(/\s+/).map(Number);
       native.sizes.push({ innerWidth: numbers[0], innerHeight: numbers[1], width: numbers[2], height: numbers[3] });
-    } else if (text.startsWith("store ")) {
+    } else if (text.startsWith('store ')) {
       const rest = text.slice(6);
-      const bar = rest.indexOf("|");
+      const bar = rest.indexOf('|');
       if (bar <= 0) return;
       const key = rest.slice(0, bar);
       const value = rest.slice(bar + 1);
       if (/[\t\n]/.test(key)) return;
       native.stores.push({ key, value });
-      if (value === "") storage.delete(key);
+      if (value === '') storage.delete(key);
       else storage.set(key, value);
-    } else if (text.startsWith("open ")) {
+    } else if (text.startsWith('open ')) {
       native.opens.push(text.slice(5));
-    } else if (text === "hello") {
+    } else if (text === 'hello') {
       const bytes = (key) => new TextEncoder().encode(key);
       const byteOrder = (a, b) => {
         const x = bytes(a);
@@ -64,10 +64,10 @@ export function installFakeNative(win, options = {}) {
         return x.length - y.length;
       };
       const keys = [...storage.keys()].sort(byteOrder);
-      sendEvent("windowStorage", keys.map((key) => `${key}\t${storage.get(key)}\n`).join(""));
+      sendEvent('windowStorage', keys.map((key) => `${key}\t${storage.get(key)}\n`).join(''));
       native.pageReady = true;
-      if (native.heldUi) callPage("stateChanged", "ui", native.heldUi);
-      sendEvent("windowStart", "1");
+      if (native.heldUi) callPage('stateChanged', 'ui', native.heldUi);
+      sendEvent('windowStart', '1');
     }
   }
 
@@ -79,9 +79,9 @@ export function installFakeNative(win, options = {}) {
   }
 
   win.postMessage = (message) => {
-    if (typeof message !== "string") return;
-    if (message.startsWith("plugin ")) {
-      native.log.push({ type: "plugin", text: message.slice(7) });
+    if (typeof message !== 'string') return;
+    if (message.startsWith('plugin ')) {
+      native.log.push({ type: 'plugin', text: message.slice(7) });
       native.queue.push(message.slice(7));
       if (!tickPending) {
         tickPending = true;
@@ -89,46 +89,46 @@ export function installFakeNative(win, options = {}) {
       }
       return;
     }
-    const blank = message.indexOf(" ");
+    const blank = message.indexOf(' ');
     const word = blank < 0 ? message : message.slice(0, blank);
-    const rest = blank < 0 ? "" : message.slice(blank + 1);
-    if (word === "setparam") {
-      const [index, value] = rest.split(" ");
-      native.log.push({ type: "setparam", index: Number(index), value: Number(value) });
+    const rest = blank < 0 ? '' : message.slice(blank + 1);
+    if (word === 'setparam') {
+      const [index, value] = rest.split(' ');
+      native.log.push({ type: 'setparam', index: Number(index), value: Number(value) });
       native.params.set(Number(index), Number(value));
-    } else if (word === "editparam") {
-      const [index, flag] = rest.split(" ");
-      native.log.push({ type: "editparam", index: Number(index), started: flag !== "0" });
-    } else if (word === "setstate") {
-      const space = rest.indexOf(" ");
+    } else if (word === 'editparam') {
+      const [index, flag] = rest.split(' ');
+      native.log.push({ type: 'editparam', index: Number(index), started: flag !== '0' });
+    } else if (word === 'setstate') {
+      const space = rest.indexOf(' ');
       if (space <= 0) return;
       const key = rest.slice(0, space);
       const value = rest.slice(space + 1);
-      native.log.push({ type: "setstate", key, value });
+      native.log.push({ type: 'setstate', key, value });
       // The plug-in takes the state; the editor's held "ui" copy changes only when the host delivers one.
       native.states.set(key, value);
     } else {
-      native.log.push({ type: "unknown", text: message });
+      native.log.push({ type: 'unknown', text: message });
     }
   };
-  win.editParameter = (index, started) => win.postMessage("editparam " + index + " " + (started ? "1" : "0"));
-  win.setParameterValue = (index, value) => win.postMessage("setparam " + index + " " + value);
-  win.setState = (key, value) => win.postMessage("setstate " + key + " " + value);
-  win.requestStateFile = (key) => win.postMessage("reqstatefile " + key);
-  win.sendNote = (channel, note, velocity) => win.postMessage("sendnote " + channel + " " + note + " " + velocity);
+  win.editParameter = (index, started) => win.postMessage('editparam ' + index + ' ' + (started ? '1' : '0'));
+  win.setParameterValue = (index, value) => win.postMessage('setparam ' + index + ' ' + value);
+  win.setState = (key, value) => win.postMessage('setstate ' + key + ' ' + value);
+  win.requestStateFile = (key) => win.postMessage('reqstatefile ' + key);
+  win.sendNote = (channel, note, velocity) => win.postMessage('sendnote ' + channel + ' ' + note + ' ' + velocity);
 
   // What the host does: a parameter change reaches the page with six decimals, as the plug-in formats it.
-  native.hostParameter = (index, value) => callPage("parameterChanged", index, Number(Number(value).toFixed(6)));
+  native.hostParameter = (index, value) => callPage('parameterChanged', index, Number(Number(value).toFixed(6)));
   native.hostUiState = (text) => {
     native.heldUi = encode(text);
-    if (native.pageReady) callPage("stateChanged", "ui", native.heldUi);
+    if (native.pageReady) callPage('stateChanged', 'ui', native.heldUi);
   };
   native.sendEvent = sendEvent;
   native.sent = (type) => native.log.filter((entry) => entry.type === type);
   native.engineDocuments = () =>
-    native.log.filter((e) => e.type === "setstate" && e.key === "engine").map((e) => decode(e.value));
+    native.log.filter((e) => e.type === 'setstate' && e.key === 'engine').map((e) => decode(e.value));
   native.uiDocuments = () =>
-    native.log.filter((e) => e.type === "setstate" && e.key === "ui").map((e) => decode(e.value));
+    native.log.filter((e) => e.type === 'setstate' && e.key === 'ui').map((e) => decode(e.value));
   win.__fakeNative = native;
   return native;
 }

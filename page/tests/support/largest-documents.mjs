@@ -6,13 +6,13 @@
 //
 // As a program it writes the two documents, as the page sends them (base64 of the UTF-8 text),
 // into the folder it is given: largest-engine.b64 and largest-ui.b64.
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { pathToFileURL } from "node:url";
-import { createModel, EUCLID_BANK_BEATS, MAX_BANKS, MAX_RINGS, SCALE_TABLE } from "../../src/model/index.js";
-import { uiState } from "../../src/model/settings.js";
-import { engineText } from "../../src/glue/engine-text.js";
-import { encodeText } from "../../common/ui/window-kit/base64.js";
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { createModel, EUCLID_BANK_BEATS, MAX_BANKS, MAX_RINGS, SCALE_TABLE } from '../../src/model/index.js';
+import { uiState } from '../../src/model/settings.js';
+import { engineText } from '../../src/glue/engine-text.js';
+import { encodeText } from '../../common/ui/window-kit/base64.js';
 
 // The longest texts String() gives for reals in the page's ranges.
 const LONG_UNIT = 1.2345678901234567e-7; // 0..1
@@ -62,9 +62,9 @@ function longestRingSet(melodic) {
 
 export function largestModel() {
   const model = createModel();
-  Object.assign(model.song, { kind: "melodic", root: 11, scale: CHROMATIC, octave: -2, channel: 16, melodyBars: 8 });
-  model.view = "melody";
-  model.presetAt = { "rings:drums": 9999, "rings:melodic": 9999, melody: 9999 };
+  Object.assign(model.song, { kind: 'melodic', root: 11, scale: CHROMATIC, octave: -2, channel: 16, melodyBars: 8 });
+  model.view = 'melody';
+  model.presetAt = { 'rings:drums': 9999, 'rings:melodic': 9999, melody: 9999 };
   model.patterns.drums.euclid = longestRingSet(false);
   model.patterns.melodic.euclid = longestRingSet(true);
   model.melodyDraft = {
@@ -73,7 +73,7 @@ export function largestModel() {
     rotation: 63,
     low: 0,
     high: 127,
-    motion: "random",
+    motion: 'random',
     seed: 4294967295,
     noteSteps: 16,
     evolve: true,
@@ -93,12 +93,14 @@ export function largestStateValues() {
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const folder = process.argv[2];
   if (!folder) {
-    console.error("usage: largest-documents.mjs FOLDER");
+    console.error('usage: largest-documents.mjs FOLDER');
     process.exit(2);
   }
   const values = largestStateValues();
-  writeFileSync(join(folder, "largest-engine.b64"), values.engine);
-  writeFileSync(join(folder, "largest-ui.b64"), values.ui);
-  console.log(`engine ${values.engineText.length} bytes (${values.engine.length} in base64), ` +
-    `ui ${values.uiText.length} bytes (${values.ui.length} in base64)`);
+  writeFileSync(join(folder, 'largest-engine.b64'), values.engine);
+  writeFileSync(join(folder, 'largest-ui.b64'), values.ui);
+  console.log(
+    `engine ${values.engineText.length} bytes (${values.engine.length} in base64), ` +
+      `ui ${values.uiText.length} bytes (${values.ui.length} in base64)`,
+  );
 }

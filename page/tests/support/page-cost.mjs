@@ -1,12 +1,19 @@
 // What a page costs its browser: Chromium's own counters of layouts, style passes and main-thread
 // work (DevTools protocol, Performance.getMetrics), read before and after a stretch of time.
-const COUNTERS = ["LayoutCount", "RecalcStyleCount", "TaskDuration", "ScriptDuration", "LayoutDuration", "RecalcStyleDuration"];
+const COUNTERS = [
+  'LayoutCount',
+  'RecalcStyleCount',
+  'TaskDuration',
+  'ScriptDuration',
+  'LayoutDuration',
+  'RecalcStyleDuration',
+];
 
 export async function pageCost(page) {
   const cdp = await page.context().newCDPSession(page);
-  await cdp.send("Performance.enable");
+  await cdp.send('Performance.enable');
   const read = async () => {
-    const { metrics } = await cdp.send("Performance.getMetrics");
+    const { metrics } = await cdp.send('Performance.getMetrics');
     const byName = new Map(metrics.map((m) => [m.name, m.value]));
     return Object.fromEntries(COUNTERS.map((name) => [name, byName.get(name) ?? 0]));
   };
@@ -25,7 +32,8 @@ export async function pageCost(page) {
     while (Date.now() < end) {
       await page.waitForTimeout(100);
       const now = await read();
-      if (now.LayoutCount !== last.LayoutCount || now.RecalcStyleCount !== last.RecalcStyleCount) quietSince = Date.now();
+      if (now.LayoutCount !== last.LayoutCount || now.RecalcStyleCount !== last.RecalcStyleCount)
+        quietSince = Date.now();
       else if (Date.now() - quietSince >= quietMs) return true;
       last = now;
     }

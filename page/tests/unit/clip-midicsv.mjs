@@ -39,7 +39,13 @@ export function midicsv(path) {
     } else {
       const on = open.get(key)?.shift();
       if (!on) throw new Error(`note-off without note-on at ${e.tick}`);
-      notes.push({ tick: on.tick, length: e.tick - on.tick, note: on.note, velocity: on.velocity, channel: on.channel });
+      notes.push({
+        tick: on.tick,
+        length: e.tick - on.tick,
+        note: on.note,
+        velocity: on.velocity,
+        channel: on.channel,
+      });
     }
   }
   const controls = records
@@ -65,7 +71,9 @@ export function midicsv(path) {
 // Latin-1 (and the backslash) as octal escapes; the bytes are the name's UTF-8.
 function csvString(field) {
   const inner = field.replace(/^"|"$/g, '').replace(/""/g, '"');
-  const binary = inner.replace(/\\([0-7]{3})|\\\\/g, (all, octal) => (octal ? String.fromCharCode(parseInt(octal, 8)) : '\\'));
+  const binary = inner.replace(/\\([0-7]{3})|\\\\/g, (all, octal) =>
+    octal ? String.fromCharCode(parseInt(octal, 8)) : '\\',
+  );
   return Buffer.from(binary, 'latin1').toString('utf8');
 }
 

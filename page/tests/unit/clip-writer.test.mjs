@@ -37,12 +37,27 @@ function melodic({ view = 'rings', bars = 1, draft = {}, rings = null } = {}) {
     if (rings[i]) delete ring.fromPattern;
     Object.assign(ring, rings[i] || { hits: 0 });
   });
-  if (view === 'melody') model.melodyDraft = { steps: 16 * bars, pulses: 5, rotation: 0, low: 60, high: 72, motion: 'walk', seed: 1, noteSteps: 1, evolve: false, ...draft };
+  if (view === 'melody')
+    model.melodyDraft = {
+      steps: 16 * bars,
+      pulses: 5,
+      rotation: 0,
+      low: 60,
+      high: 72,
+      motion: 'walk',
+      seed: 1,
+      noteSteps: 1,
+      evolve: false,
+      ...draft,
+    };
   return model;
 }
 
 // A random source that plays back the given numbers, then 0.5.
-const replay = (...values) => () => (values.length ? values.shift() : 0.5);
+const replay =
+  (...values) =>
+  () =>
+    values.length ? values.shift() : 0.5;
 
 function app(model, random) {
   const posted = [];
@@ -66,22 +81,30 @@ test('the default drum rings make the 170-byte file "Rotanova Rings 1 bar.mid"',
   assert.deepEqual([file.kind, file.name], ['savefile', 'Rotanova Rings 1 bar.mid']);
   const bytes = file.bytes;
   assert.equal(bytes.length, 170);
-  const head = hex('4d546864 00000006 0000 0001 0060 4d54726b 00000094 00ff0314') ;
+  const head = hex('4d546864 00000006 0000 0001 0060 4d54726b 00000094 00ff0314');
   assert.deepEqual(bytes.subarray(0, head.length), head);
   assert.equal(bytes.subarray(head.length, head.length + 20).toString(), 'Rotanova Rings 1 bar');
-  const body = hex('00ff5804 04021808 0090247f 00902a7f 0c802440 00802a40 24902a66 0c802a40 2490247f 0090267f 00902a7f');
+  const body = hex(
+    '00ff5804 04021808 0090247f 00902a7f 0c802440 00802a40 24902a66 0c802a40 2490247f 0090267f 00902a7f',
+  );
   assert.deepEqual(bytes.subarray(46, 46 + body.length), body);
   assert.deepEqual(bytes.subarray(166), hex('24ff2f00'));
 
   const midi = readBack(file.name, bytes);
-  assert.deepEqual([midi.format, midi.tracks, midi.division, midi.title, midi.endTick], [0, 1, 96, 'Rotanova Rings 1 bar', 384]);
+  assert.deepEqual(
+    [midi.format, midi.tracks, midi.division, midi.title, midi.endTick],
+    [0, 1, 96, 'Rotanova Rings 1 bar', 384],
+  );
   assert.deepEqual(midi.timeSignature, [4, 2, 24, 8]);
   const expected = [
     ...[0, 96, 192, 288].map((tick) => ({ tick, note: 36, velocity: 127 })),
     ...[96, 288].map((tick) => ({ tick, note: 38, velocity: 127 })),
     ...[0, 2, 4, 6, 8, 10, 12, 14].map((step) => ({ tick: 24 * step, note: 42, velocity: step % 4 ? 102 : 127 })),
   ].map((n) => ({ ...n, length: 12, channel: 0 }));
-  assert.deepEqual(midi.notes, expected.sort((a, b) => a.tick - b.tick || a.note - b.note));
+  assert.deepEqual(
+    midi.notes,
+    expected.sort((a, b) => a.tick - b.tick || a.note - b.note),
+  );
 });
 
 test('ring timing and repeats reach the file note by note', () => {
@@ -100,18 +123,32 @@ test('ring timing and repeats reach the file note by note', () => {
       name: 'swing 0.5 delays odd steps by 12 ticks, even steps stay',
       model: drums({ Rim: { hits: 4, steps: 4, accent: 0 } }, { swing: 0.5 }),
       notes: [0, 36, 48, 84, 96, 132, 144, 180, 192, 228, 240, 276, 288, 324, 336, 372].map((tick) => ({
-        tick, length: tick === 372 ? 11 : 12, note: 37, velocity: 127,
+        tick,
+        length: tick === 372 ? 11 : 12,
+        note: 37,
+        velocity: 127,
       })),
     },
     {
       name: 'a melodic ring holds its length in steps, cut at the loop end',
       model: melodic({ rings: [{ hits: 2, steps: 16, rotation: 8, length: 16, velocity: 0.5 }] }), // steps 8 and 0: beats
-      notes: [{ tick: 0, length: 383, note: 60, velocity: 64 }, { tick: 192, length: 191, note: 60, velocity: 64 }],
+      notes: [
+        { tick: 0, length: 383, note: 60, velocity: 64 },
+        { tick: 192, length: 191, note: 60, velocity: 64 },
+      ],
     },
     {
       name: 'octave jumps lift a melodic note by 12',
-      model: melodic({ rings: [{ hits: 1, steps: 16, octave: 1 }, { hits: 1, steps: 16, rotation: 2, octave: 0 }] }),
-      notes: [{ tick: 0, length: 23, note: 72, velocity: 127 }, { tick: 48, length: 23, note: 62, velocity: 102 }],
+      model: melodic({
+        rings: [
+          { hits: 1, steps: 16, octave: 1 },
+          { hits: 1, steps: 16, rotation: 2, octave: 0 },
+        ],
+      }),
+      notes: [
+        { tick: 0, length: 23, note: 72, velocity: 127 },
+        { tick: 48, length: 23, note: 62, velocity: 102 },
+      ],
     },
     {
       name: 'a five-step ring keeps cycling across the bar line',
@@ -123,7 +160,11 @@ test('ring timing and repeats reach the file note by note', () => {
     const a = app(model, replay());
     const { fileName, bytes } = exportClip('dragfile', a);
     const midi = readBack(fileName, bytes);
-    assert.deepEqual(midi.notes.map(({ channel, ...n }) => n), notes, name);
+    assert.deepEqual(
+      midi.notes.map(({ channel, ...n }) => n),
+      notes,
+      name,
+    );
   }
 });
 
@@ -131,9 +172,18 @@ test('chance is decided once per export, and muted rings stay out', () => {
   const model = drums({ Kick: { hits: 4, steps: 16, chance: 0.5 }, Snare: { hits: 4, steps: 16, muted: true } });
   // One draw per kick: 0.2 and 0.4 play, 0.5 and 0.9 do not.
   const clip = clipNotes(model, { random: replay(0.2, 0.5, 0.9, 0.4) });
-  assert.deepEqual(clip.notes.map((n) => [n.tick, n.note]), [[0, 36], [288, 36]]);
+  assert.deepEqual(
+    clip.notes.map((n) => [n.tick, n.note]),
+    [
+      [0, 36],
+      [288, 36],
+    ],
+  );
   const soloed = drums({ Kick: { hits: 1, steps: 16 }, Snare: { hits: 1, steps: 16, soloed: true } });
-  assert.deepEqual(clipNotes(soloed).notes.map((n) => n.note), [38]);
+  assert.deepEqual(
+    clipNotes(soloed).notes.map((n) => n.note),
+    [38],
+  );
 });
 
 test('hit velocity: the beat plays full, off-beat steps lose the accent, ranges draw', () => {
@@ -157,13 +207,24 @@ test('the melody tab writes the seeded melody', () => {
       name: 'the default draft in C major',
       model: melodic({ view: 'melody' }),
       file: 'Rotanova Melody 1 bar.mid',
-      notes: [[0, 69, 86, 23], [96, 65, 105, 23], [168, 67, 92, 23], [240, 71, 108, 23], [312, 72, 103, 23]],
+      notes: [
+        [0, 69, 86, 23],
+        [96, 65, 105, 23],
+        [168, 67, 92, 23],
+        [240, 71, 108, 23],
+        [312, 72, 103, 23],
+      ],
     },
     {
       name: 'whole-bar notes over 4 bars end one tick before each bar',
       model: melodic({ view: 'melody', bars: 4, draft: { pulses: 4, noteSteps: 16, motion: 'up' } }),
       file: 'Rotanova Melody 4 bars.mid',
-      notes: [[0, 60], [384, 62], [768, 64], [1152, 65]].map(([t, n]) => [t, n, null, 383]),
+      notes: [
+        [0, 60],
+        [384, 62],
+        [768, 64],
+        [1152, 65],
+      ].map(([t, n]) => [t, n, null, 383]),
     },
   ];
   for (const { name, model, file, notes } of cases) {
@@ -183,7 +244,11 @@ test('file names follow the preset shown, the tab and the bars', () => {
   const withPreset = (name) => {
     const model = createModel();
     const a = { model, toast() {}, commit() {}, render() {}, showBank() {} };
-    choosePreset(a, 'rings:drums', DRUM_PRESETS.findIndex((p) => p.name === name));
+    choosePreset(
+      a,
+      'rings:drums',
+      DRUM_PRESETS.findIndex((p) => p.name === name),
+    );
     return model;
   };
   const cases = [
@@ -191,7 +256,10 @@ test('file names follow the preset shown, the tab and the bars', () => {
     { model: withPreset('Four on the Floor'), file: 'Rotanova Four on the Floor 4 bars.mid' },
     { model: withPreset('Tresillo · Clave'), file: 'Rotanova Tresillo · Clave 4 bars.mid' },
     { model: melodic({ view: 'melody', bars: 2 }), file: 'Rotanova Melody 2 bars.mid' },
-    { model: Object.assign(melodic({ view: 'melody', bars: 8 }), { presetAt: { melody: 6 } }), file: 'Rotanova Bass walk 8 bars.mid' },
+    {
+      model: Object.assign(melodic({ view: 'melody', bars: 8 }), { presetAt: { melody: 6 } }),
+      file: 'Rotanova Bass walk 8 bars.mid',
+    },
     { model: melodic(), file: 'Rotanova Rings 1 bar.mid' },
     { model: Object.assign(createModel(), { presetAt: { 'rings:drums': 99 } }), file: 'Rotanova Rings 1 bar.mid' },
   ];
@@ -228,20 +296,57 @@ test('note events pair last in, first out per key; open notes snap to a step', (
   const cases = [
     { name: 'simple', events: [on(0, 60), off(10, 60)], pairs: [[60, 0, 0, 10, true]] },
     { name: 'unsorted input is ordered by tick', events: [off(30, 60), on(0, 60)], pairs: [[60, 0, 0, 30, true]] },
-    { name: 'nested on one key: the later on closes first', events: [on(0, 60), on(5, 60), off(8, 60), off(20, 60)], pairs: [[60, 0, 5, 8, true], [60, 0, 0, 20, true]] },
-    { name: 'velocity 0 closes, a stray off is ignored', events: [off(0, 61), on(2, 61), on(4, 61, 0)], pairs: [[61, 0, 2, 4, true]] },
-    { name: 'channels are separate keys', events: [on(0, 60, 90, 1), on(1, 60), off(3, 60, 1)], pairs: [[60, 1, 0, 3, true], [60, 0, 1, 25, false]] },
-    { name: 'open notes: keys in opening order, each stack from the bottom', events: [on(0, 64), on(1, 62), on(2, 64)], pairs: [[64, 0, 0, 24, false], [64, 0, 2, 26, false], [62, 0, 1, 25, false]] },
+    {
+      name: 'nested on one key: the later on closes first',
+      events: [on(0, 60), on(5, 60), off(8, 60), off(20, 60)],
+      pairs: [
+        [60, 0, 5, 8, true],
+        [60, 0, 0, 20, true],
+      ],
+    },
+    {
+      name: 'velocity 0 closes, a stray off is ignored',
+      events: [off(0, 61), on(2, 61), on(4, 61, 0)],
+      pairs: [[61, 0, 2, 4, true]],
+    },
+    {
+      name: 'channels are separate keys',
+      events: [on(0, 60, 90, 1), on(1, 60), off(3, 60, 1)],
+      pairs: [
+        [60, 1, 0, 3, true],
+        [60, 0, 1, 25, false],
+      ],
+    },
+    {
+      name: 'open notes: keys in opening order, each stack from the bottom',
+      events: [on(0, 64), on(1, 62), on(2, 64)],
+      pairs: [
+        [64, 0, 0, 24, false],
+        [64, 0, 2, 26, false],
+        [62, 0, 1, 25, false],
+      ],
+    },
   ];
   for (const { name, events, pairs } of cases) {
-    assert.deepEqual(pairNoteEvents(events).map((p) => [p.note, p.channel, p.rawStart, p.rawEnd, p.offEv !== null]), pairs, name);
+    assert.deepEqual(
+      pairNoteEvents(events).map((p) => [p.note, p.channel, p.rawStart, p.rawEnd, p.offEv !== null]),
+      pairs,
+      name,
+    );
   }
   const [pair] = pairNoteEvents([on(0, 60, 77), off(9, 60)]);
   assert.deepEqual([pair.vel, pair.manual, pair.onEv.tick, pair.offEv.tick], [77, false, 0, 9]);
 });
 
 test('the file writer orders, clamps and encodes', () => {
-  assert.deepEqual([0, 127, 128, 383, 16383, 16384].map(variableLength), [[0], [0x7f], [0x81, 0], [0x82, 0x7f], [0xff, 0x7f], [0x81, 0x80, 0]]);
+  assert.deepEqual([0, 127, 128, 383, 16383, 16384].map(variableLength), [
+    [0],
+    [0x7f],
+    [0x81, 0],
+    [0x82, 0x7f],
+    [0xff, 0x7f],
+    [0x81, 0x80, 0],
+  ]);
   const clip = {
     ticks: 200,
     notes: [
@@ -254,10 +359,29 @@ test('the file writer orders, clamps and encodes', () => {
   const midi = readBack('order.mid', midiFileBytes(clip, 'Ünïcode name', 16));
   assert.equal(midi.title, 'Ünïcode name');
   assert.equal(midi.endTick, 200);
-  assert.deepEqual(midi.events.slice(0, 4).map((e) => [e.tick, e.on, e.velocity]), [[0, true, 127], [24, false, 64], [24, true, 1], [48, false, 64]]);
-  assert.deepEqual(midi.notes.map((n) => [n.tick, n.length, n.note, n.channel]), [[0, 24, 60, 15], [24, 24, 60, 15], [190, 10, 127, 15], [199, 1, 50, 15]]);
+  assert.deepEqual(
+    midi.events.slice(0, 4).map((e) => [e.tick, e.on, e.velocity]),
+    [
+      [0, true, 127],
+      [24, false, 64],
+      [24, true, 1],
+      [48, false, 64],
+    ],
+  );
+  assert.deepEqual(
+    midi.notes.map((n) => [n.tick, n.length, n.note, n.channel]),
+    [
+      [0, 24, 60, 15],
+      [24, 24, 60, 15],
+      [190, 10, 127, 15],
+      [199, 1, 50, 15],
+    ],
+  );
   // A long name and a long clip: the lengths spill into more bytes.
-  const long = readBack('long.mid', midiFileBytes({ ticks: 49152, notes: [{ tick: 20000, length: 24, note: 40, velocity: 90 }] }, 'x'.repeat(200)));
+  const long = readBack(
+    'long.mid',
+    midiFileBytes({ ticks: 49152, notes: [{ tick: 20000, length: 24, note: 40, velocity: 90 }] }, 'x'.repeat(200)),
+  );
   assert.deepEqual([long.title.length, long.endTick, long.notes[0].tick], [200, 49152, 20000]);
 });
 
@@ -272,8 +396,14 @@ test('file names lose the characters Windows refuses, and "&"', () => {
 
 test('"windowSaved" says where the file went, or what went wrong', () => {
   const cases = [
-    ['C:\\Users\\Ann\\Documents\\Rotanova Clips\\Rotanova Rings 1 bar 2.mid', 'Saved Rotanova Rings 1 bar 2.mid to Documents/Rotanova Clips: drag it into a clip'],
-    ['/home/ann/Documents/Rotanova Clips/Rotanova Tresillo · Clave 4 bars.mid', 'Saved Rotanova Tresillo · Clave 4 bars.mid to Documents/Rotanova Clips: drag it into a clip'],
+    [
+      'C:\\Users\\Ann\\Documents\\Rotanova Clips\\Rotanova Rings 1 bar 2.mid',
+      'Saved Rotanova Rings 1 bar 2.mid to Documents/Rotanova Clips: drag it into a clip',
+    ],
+    [
+      '/home/ann/Documents/Rotanova Clips/Rotanova Tresillo · Clave 4 bars.mid',
+      'Saved Rotanova Tresillo · Clave 4 bars.mid to Documents/Rotanova Clips: drag it into a clip',
+    ],
     ['!Could not save Rotanova Rings 1 bar.mid', 'Could not save Rotanova Rings 1 bar.mid'],
   ];
   for (const [text, toast] of cases) assert.equal(windowSavedText(encodeText(text)), toast);
@@ -286,7 +416,17 @@ test('stored rings with nonsense values still export a readable file', () => {
   model.patterns.drums.euclid = {
     rings: [
       { note: 36, hits: 4, steps: 16 },
-      { note: 'x', hits: 3, steps: 'eight', rotation: null, velocity: NaN, accent: 'loud', chance: -2, ratchet: 99, humanize: 'a' },
+      {
+        note: 'x',
+        hits: 3,
+        steps: 'eight',
+        rotation: null,
+        velocity: NaN,
+        accent: 'loud',
+        chance: -2,
+        ratchet: 99,
+        humanize: 'a',
+      },
       { note: 38, hits: 70, steps: 0, rotation: -5, nudge: 9, velocityTo: 'x', length: -4 },
       { note: 42, hits: 2, steps: 16, played: [1, 0, 'x', null], lengthSeq: ['4', -1, 'x'], manual: true, banks: 99 },
       null,
@@ -301,6 +441,9 @@ test('stored rings with nonsense values still export a readable file', () => {
   const midi = readBack(result.fileName, result.bytes);
   assert.ok(midi.notes.length > 0);
   for (const n of midi.notes) {
-    assert.ok(n.tick >= 0 && n.tick < midi.endTick && n.length >= 1 && n.velocity >= 1 && n.velocity <= 127 && n.note <= 127, JSON.stringify(n));
+    assert.ok(
+      n.tick >= 0 && n.tick < midi.endTick && n.length >= 1 && n.velocity >= 1 && n.velocity <= 127 && n.note <= 127,
+      JSON.stringify(n),
+    );
   }
 });

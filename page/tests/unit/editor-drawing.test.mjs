@@ -1,6 +1,14 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { ringAtPoint, segmentPath, ringRadii, bandOf, mixColour, ringShades, ringColour } from '../../src/editor/ring-drawing.js';
+import {
+  ringAtPoint,
+  segmentPath,
+  ringRadii,
+  bandOf,
+  mixColour,
+  ringShades,
+  ringColour,
+} from '../../src/editor/ring-drawing.js';
 import { UndoHistory, snapshotOf, UNDO_LIMIT } from '../../src/editor/undo.js';
 
 test('a press on the drawing finds the ring under it, at any displayed size', () => {
@@ -30,7 +38,7 @@ test('bands, gaps and segments follow the drawing rules', () => {
   assert.match(segmentPath(58, 50, 1, 2), /A58\.00 58\.00 0 0 1/);
   // 64 steps: the gap is 0.2 of a step, 1.125 degrees.
   const [x, y] = segmentPath(58, 50, 0, 64).slice(1).split(/[ A]/).map(Number);
-  assert.ok(Math.abs(Math.atan2(x - 60, 60 - y) * 180 / Math.PI - 0.5625) < 0.01);
+  assert.ok(Math.abs((Math.atan2(x - 60, 60 - y) * 180) / Math.PI - 0.5625) < 0.01);
 });
 
 test('segment colours: the ring colour, a dark tint, lighter and white at the playhead', () => {

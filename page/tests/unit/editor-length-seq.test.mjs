@@ -2,13 +2,35 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { ringStepAt, ringHitAt, euclidLayout, barLengthsToSequence, lengthCycle } from '../../src/model/index.js';
 import {
-  storeSequence, setBeat, addBank, removeBank, clearBeats, setManual, applyChipLength, beatOfStep, trimSeq,
+  storeSequence,
+  setBeat,
+  addBank,
+  removeBank,
+  clearBeats,
+  setManual,
+  applyChipLength,
+  beatOfStep,
+  trimSeq,
   lengthInForce,
 } from '../../src/editor/length-seq.js';
 
 const ring = (over = {}) => ({
-  note: 36, hits: 4, steps: 16, rotation: 0, velocity: 1, accent: 0.2, chance: 1, ratchet: 1, humanize: 0,
-  nudge: 0, length: 1, octave: 0, banks: 1, muted: false, soloed: false, ...over,
+  note: 36,
+  hits: 4,
+  steps: 16,
+  rotation: 0,
+  velocity: 1,
+  accent: 0.2,
+  chance: 1,
+  ratchet: 1,
+  humanize: 0,
+  nudge: 0,
+  length: 1,
+  octave: 0,
+  banks: 1,
+  muted: false,
+  soloed: false,
+  ...over,
 });
 const set = (rings, over = {}) => ({ rings, selected: 0, swing: 0, lengthSeq: [], banks: 1, ...over });
 const drums = { loopStart: 0, loopLen: 384, stepsPerBar: 16 };
@@ -24,14 +46,56 @@ test('a ring follows the shared sequence unless it is Manual or a placeholder', 
   const cases = [
     { name: 'plain ring, no sequence', r: ring(), seq: [], step: 21, want: { length: 16, index: 5 } },
     { name: 'plain ring before the entry', r: ring(), seq: shared, step: 13, want: { length: 16, index: 13 } },
-    { name: 'plain ring after the entry restarts there', r: ring(), seq: shared, step: 21, want: { length: 8, index: 5 } },
-    { name: 'the entry holds to the end of the cycle', r: ring(), seq: shared, step: 63, want: { length: 8, index: 7 } },
-    { name: 'the cycle starts again after one bank', r: ring(), seq: shared, step: 64 + 21, want: { length: 8, index: 5 } },
+    {
+      name: 'plain ring after the entry restarts there',
+      r: ring(),
+      seq: shared,
+      step: 21,
+      want: { length: 8, index: 5 },
+    },
+    {
+      name: 'the entry holds to the end of the cycle',
+      r: ring(),
+      seq: shared,
+      step: 63,
+      want: { length: 8, index: 7 },
+    },
+    {
+      name: 'the cycle starts again after one bank',
+      r: ring(),
+      seq: shared,
+      step: 64 + 21,
+      want: { length: 8, index: 5 },
+    },
     { name: 'negative steps wrap into the cycle', r: ring(), seq: shared, step: -1, want: { length: 8, index: 7 } },
-    { name: 'a placeholder ignores the shared sequence', r: ring({ fromPattern: true, hits: 0 }), seq: shared, step: 21, want: { length: 16, index: 5 } },
-    { name: 'Manual ring with no sequence of its own', r: ring({ manual: true }), seq: shared, step: 21, want: { length: 16, index: 5 } },
-    { name: 'Manual ring with its own sequence', r: ring({ manual: true, lengthSeq: [0, 0, 3] }), seq: shared, step: 8 + 7, want: { length: 3, index: 1 } },
-    { name: 'a 5-step ring keeps cycling across bars', r: ring({ steps: 5, hits: 2 }), seq: [], step: 17, want: { length: 5, index: 2 } },
+    {
+      name: 'a placeholder ignores the shared sequence',
+      r: ring({ fromPattern: true, hits: 0 }),
+      seq: shared,
+      step: 21,
+      want: { length: 16, index: 5 },
+    },
+    {
+      name: 'Manual ring with no sequence of its own',
+      r: ring({ manual: true }),
+      seq: shared,
+      step: 21,
+      want: { length: 16, index: 5 },
+    },
+    {
+      name: 'Manual ring with its own sequence',
+      r: ring({ manual: true, lengthSeq: [0, 0, 3] }),
+      seq: shared,
+      step: 8 + 7,
+      want: { length: 3, index: 1 },
+    },
+    {
+      name: 'a 5-step ring keeps cycling across bars',
+      r: ring({ steps: 5, hits: 2 }),
+      seq: [],
+      step: 17,
+      want: { length: 5, index: 2 },
+    },
   ];
   for (const c of cases) {
     const rs = set([c.r], { lengthSeq: c.seq });
@@ -67,7 +131,7 @@ test('a shorter length re-spreads the hits, a longer-than-bar ring scaled to a b
   }
 });
 
-test('a step list is the pattern at the ring\'s own length', () => {
+test("a step list is the pattern at the ring's own length", () => {
   const r = ring({ steps: 4, hits: 1, played: bits('.xx.') });
   const rs = set([r]);
   assert.equal(hitsOver(rs, r, 0, 8), '.xx..xx.');
@@ -82,8 +146,14 @@ test('two banks with an entry at beat 20 give a 128-step cycle and an 8-bar layo
   assert.equal(lengthCycle(rs, a), 32);
   assert.equal(lengthCycle(rs, b), 32);
   assert.equal(lengthCycle(rs, manual), 0);
-  assert.deepEqual(euclidLayout(drums, rs),
-    { stepTicks: 24, stepsPerBar: 16, stepsPerBeat: 4, patternSteps: 16, steps: 128, bars: 8 });
+  assert.deepEqual(euclidLayout(drums, rs), {
+    stepTicks: 24,
+    stepsPerBar: 16,
+    stepsPerBeat: 4,
+    patternSteps: 16,
+    steps: 128,
+    bars: 8,
+  });
   assert.deepEqual(ringStepAt(rs, a, 80, 16), { length: 12, index: 0 });
   assert.deepEqual(ringStepAt(rs, a, 127, 16), { length: 12, index: 47 % 12 });
   assert.deepEqual(ringStepAt(rs, a, 128, 16), { length: 16, index: 0 });
@@ -94,7 +164,12 @@ test('the layout is the longest ring cycle in whole bars, at most 512 steps', ()
     { name: 'a lone 5-step ring', rings: [ring({ steps: 5, hits: 2 })], steps: 16, bars: 1 },
     { name: 'no ring with hits', rings: [ring({ hits: 0, steps: 64 })], steps: 16, bars: 1 },
     { name: 'a muted 40-step ring counts', rings: [ring({ steps: 40, hits: 3, muted: true })], steps: 48, bars: 3 },
-    { name: 'a placeholder with hits spans the pattern', rings: [ring({ steps: 64, hits: 3, fromPattern: true })], steps: 16, bars: 1 },
+    {
+      name: 'a placeholder with hits spans the pattern',
+      rings: [ring({ steps: 64, hits: 3, fromPattern: true })],
+      steps: 16,
+      bars: 1,
+    },
     { name: 'eight banks cap at 512', rings: [ring({ manual: true, banks: 8, lengthSeq: [4] })], steps: 512, bars: 32 },
   ];
   for (const c of cases) {
@@ -200,7 +275,7 @@ test('Manual starts as a copy of the shared sequence and keeps its own when turn
   setManual(rs, r, true);
   assert.deepEqual([r.manual, r.banks, r.lengthSeq], [true, 2, [0, 4]]);
   r.lengthSeq.push(8);
-  assert.deepEqual(rs.lengthSeq, [0, 4], 'the copy is the ring\'s own');
+  assert.deepEqual(rs.lengthSeq, [0, 4], "the copy is the ring's own");
   setManual(rs, r, false);
   assert.deepEqual([r.manual, r.lengthSeq], [false, [0, 4, 8]]);
   assert.ok(!r.fromPattern);

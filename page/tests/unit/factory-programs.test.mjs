@@ -18,7 +18,7 @@ test('the programs are the default song, then every drum and every melodic prese
 
 // The page that receives a program's "ui" state must end up sending the plug-in the very
 // engine document the program plays, and the same settings back.
-test('a page restoring a program\'s settings writes the program\'s engine document', () => {
+test("a page restoring a program's settings writes the program's engine document", () => {
   for (const program of programs) {
     const model = createModel();
     const glue = glueFor(model);
@@ -47,7 +47,14 @@ test('names keep to ASCII where a format needs it', () => {
 
 test('the C++ source escapes what a string literal cannot hold', () => {
   const source = programSource([
-    { kind: 'drums', group: 'A "B"', name: 'Tresillo · Clave\\', engineDocument: 'x\ny', uiDocument: '{}', parameterValues: [0.6, 1, NaN] },
+    {
+      kind: 'drums',
+      group: 'A "B"',
+      name: 'Tresillo · Clave\\',
+      engineDocument: 'x\ny',
+      uiDocument: '{}',
+      parameterValues: [0.6, 1, NaN],
+    },
   ]);
   assert.match(source, /"A \\"B\\"", "Tresillo · Clave\\\\"/);
   assert.match(source, /"x\\n"\n {4}"y"/);

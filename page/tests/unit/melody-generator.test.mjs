@@ -25,14 +25,36 @@ test('seededRandom is mulberry32 with the seed taken modulo 2^32', () => {
 
 test('the default draft in C major plays the five notes the engine plays', () => {
   const draft = newMelodyDraft(C_MAJOR, 16);
-  assert.deepEqual(draft, { steps: 16, pulses: 5, rotation: 0, low: 60, high: 72, motion: 'walk', seed: 1, noteSteps: 1, evolve: false });
+  assert.deepEqual(draft, {
+    steps: 16,
+    pulses: 5,
+    rotation: 0,
+    low: 60,
+    high: 72,
+    motion: 'walk',
+    seed: 1,
+    noteSteps: 1,
+    evolve: false,
+  });
   const pattern = applyMelodyGenerator({ loopStart: 0, loopLen: 384, events: [] }, draft, keyPool(C_MAJOR, 60, 72));
   const ons = onsOf(pattern.events);
-  assert.deepEqual(ons.map((e) => e.tick / 24), [0, 4, 7, 10, 13]);
-  assert.deepEqual(ons.map((e) => e.note), [69, 65, 67, 71, 72]);
-  assert.deepEqual(ons.map((e) => e.velocity), [86, 105, 92, 108, 103]);
+  assert.deepEqual(
+    ons.map((e) => e.tick / 24),
+    [0, 4, 7, 10, 13],
+  );
+  assert.deepEqual(
+    ons.map((e) => e.note),
+    [69, 65, 67, 71, 72],
+  );
+  assert.deepEqual(
+    ons.map((e) => e.velocity),
+    [86, 105, 92, 108, 103],
+  );
   // One step less one tick, each off right after its own on.
-  assert.deepEqual(offsOf(pattern.events).map((e) => e.tick), ons.map((e) => e.tick + 23));
+  assert.deepEqual(
+    offsOf(pattern.events).map((e) => e.tick),
+    ons.map((e) => e.tick + 23),
+  );
   assert.equal(pattern.generator.seed, 1);
   assert.notEqual(pattern.generator, draft);
 });
@@ -52,7 +74,13 @@ test('motions pick pool positions by their rule', () => {
   const eight = [60, 62, 64, 65, 67, 69, 71, 72];
   const cases = [
     { name: 'empty pool: every note 60', motion: 'walk', pool: [], count: 4, expect: [60, 60, 60, 60] },
-    { name: 'up wraps to the bottom on the ninth note', motion: 'up', pool: eight, count: 11, expect: [...eight, 60, 62, 64] },
+    {
+      name: 'up wraps to the bottom on the ninth note',
+      motion: 'up',
+      pool: eight,
+      count: 11,
+      expect: [...eight, 60, 62, 64],
+    },
     { name: 'down wraps to the top', motion: 'down', pool: [60, 62, 64], count: 5, expect: [64, 62, 60, 64, 62] },
     { name: 'a one-note pool', motion: 'chord', pool: [67], count: 3, expect: [67, 67, 67] },
   ];
@@ -80,18 +108,36 @@ test('walk moves at most two places and chord keeps to chord positions', () => {
 test('long notes end one tick before the next bar and never pass the loop', () => {
   const draft = { ...newMelodyDraft(C_MAJOR, 64), pulses: 4, noteSteps: 16 };
   const pattern = applyMelodyGenerator({ loopStart: 0, loopLen: 1536 }, draft, keyPool(C_MAJOR, 60, 72));
-  assert.deepEqual(offsOf(pattern.events).map((e) => e.tick), [383, 767, 1151, 1535]);
-  const late = applyMelodyGenerator({ loopStart: 0, loopLen: 384 }, { ...draft, steps: 16, pulses: 1, rotation: 15, noteSteps: 4 }, [60]);
-  assert.deepEqual(late.events.map((e) => e.tick), [360, 383]);
+  assert.deepEqual(
+    offsOf(pattern.events).map((e) => e.tick),
+    [383, 767, 1151, 1535],
+  );
+  const late = applyMelodyGenerator(
+    { loopStart: 0, loopLen: 384 },
+    { ...draft, steps: 16, pulses: 1, rotation: 15, noteSteps: 4 },
+    [60],
+  );
+  assert.deepEqual(
+    late.events.map((e) => e.tick),
+    [360, 383],
+  );
 });
 
 test('melody presets scale their hits to the pattern and set the range from degree I', () => {
   const song = { root: 2, scale: 1, octave: -1 }; // D, degree I on note 50
   const byName = Object.fromEntries(MELODY_PRESETS.map((p) => [p.name, p]));
   const cases = [
-    { preset: 'Bass walk', steps: 32, expect: { pulses: 8, low: 38, high: 50, motion: 'walk', noteSteps: 3, evolve: false } },
+    {
+      preset: 'Bass walk',
+      steps: 32,
+      expect: { pulses: 8, low: 38, high: 50, motion: 'walk', noteSteps: 3, evolve: false },
+    },
     { preset: 'Bass walk', steps: 16, expect: { pulses: 4, low: 38, high: 50 } },
-    { preset: 'Sparse bells', steps: 128, expect: { pulses: 24, rotation: 2, low: 62, high: 74, motion: 'random', noteSteps: 4 } },
+    {
+      preset: 'Sparse bells',
+      steps: 128,
+      expect: { pulses: 24, rotation: 2, low: 62, high: 74, motion: 'random', noteSteps: 4 },
+    },
     { preset: 'Evolving', steps: 16, expect: { pulses: 5, rotation: 1, evolve: true } },
     { preset: 'Chord tones', steps: 16, expect: { pulses: 7, low: 50, high: 69, motion: 'chord' } },
   ];
@@ -107,5 +153,15 @@ test('a stored draft with wrong fields is repaired to fit its pattern', () => {
     32,
     C_MAJOR,
   );
-  assert.deepEqual(draft, { steps: 32, pulses: 32, rotation: 31, low: 60, high: 127, motion: 'walk', seed: 4294967295, noteSteps: 1, evolve: false });
+  assert.deepEqual(draft, {
+    steps: 32,
+    pulses: 32,
+    rotation: 31,
+    low: 60,
+    high: 127,
+    motion: 'walk',
+    seed: 4294967295,
+    noteSteps: 1,
+    evolve: false,
+  });
 });

@@ -1,32 +1,46 @@
-import { describe, test } from "node:test";
-import assert from "node:assert/strict";
-import { createModel, activePattern, patternOf, euclidOf, uiState, restore, DRUM_PADS } from "../../src/model/index.js";
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createModel, activePattern, patternOf, euclidOf, uiState, restore, DRUM_PADS } from '../../src/model/index.js';
 
 // A model with both ring sets, a few edits and a melody draft.
 function editedModel() {
   const model = createModel();
-  model.song.kind = "melodic";
+  model.song.kind = 'melodic';
   model.song.root = 7;
   model.song.melodyBars = 2;
-  const melodic = euclidOf(model.song, patternOf(model, "melodic"));
+  const melodic = euclidOf(model.song, patternOf(model, 'melodic'));
   melodic.rings[2].hits = 3;
   delete melodic.rings[2].fromPattern;
   melodic.rings[2].velocityTo = 0.5;
-  const drums = euclidOf(model.song, patternOf(model, "drums"));
+  const drums = euclidOf(model.song, patternOf(model, 'drums'));
   drums.swing = 0.25;
-  model.view = "melody";
-  model.presetAt = { "rings:drums": 3 };
-  model.melodyDraft = { steps: 32, pulses: 5, rotation: 0, low: 67, high: 79, motion: "walk", seed: 9, noteSteps: 2, evolve: false, pattern: model.patterns.melodic };
+  model.view = 'melody';
+  model.presetAt = { 'rings:drums': 3 };
+  model.melodyDraft = {
+    steps: 32,
+    pulses: 5,
+    rotation: 0,
+    low: 67,
+    high: 79,
+    motion: 'walk',
+    seed: 9,
+    noteSteps: 2,
+    evolve: false,
+    pattern: model.patterns.melodic,
+  };
   return model;
 }
 
-describe("window settings document", () => {
-  test("members come in their order, the draft without its tie to the pattern", () => {
+describe('window settings document', () => {
+  test('members come in their order, the draft without its tie to the pattern', () => {
     const doc = JSON.parse(uiState(editedModel()));
-    assert.deepEqual(Object.keys(doc), ["version", "song", "view", "presetAt", "euclid", "melody"]);
+    assert.deepEqual(Object.keys(doc), ['version', 'song', 'view', 'presetAt', 'euclid', 'melody']);
     assert.equal(doc.version, 1);
-    assert.deepEqual(Object.keys(doc.song), ["kind", "root", "scale", "octave", "channel", "melodyBars", "pads"]);
-    assert.deepEqual(doc.song.pads, DRUM_PADS.map((p) => ({ note: p.note, label: p.label })));
+    assert.deepEqual(Object.keys(doc.song), ['kind', 'root', 'scale', 'octave', 'channel', 'melodyBars', 'pads']);
+    assert.deepEqual(
+      doc.song.pads,
+      DRUM_PADS.map((p) => ({ note: p.note, label: p.label })),
+    );
     assert.equal(doc.melody.pattern, undefined);
     assert.equal(doc.melody.seed, 9);
     assert.equal(doc.euclid.melodic.rings[2].velocityTo, 0.5);
@@ -34,13 +48,13 @@ describe("window settings document", () => {
     assert.equal(doc.euclid.drums.swing, 0.25);
   });
 
-  test("a ring set that was never shown is stored as null", () => {
+  test('a ring set that was never shown is stored as null', () => {
     const doc = JSON.parse(uiState(createModel()));
     assert.deepEqual(doc.euclid, { drums: null, melodic: null });
     assert.equal(doc.melody, null);
   });
 
-  test("a stored document of version 1 restores everything it holds", () => {
+  test('a stored document of version 1 restores everything it holds', () => {
     const text = uiState(editedModel());
     const model = createModel();
     assert.equal(restore(model, text), true);
@@ -50,18 +64,18 @@ describe("window settings document", () => {
     assert.equal(euclidOf(model.song, activePattern(model)).rings[2].hits, 3);
   });
 
-  test("documents of another version change nothing", () => {
-    for (const version of [2, 0, "1", undefined]) {
+  test('documents of another version change nothing', () => {
+    for (const version of [2, 0, '1', undefined]) {
       const model = editedModel();
       const before = uiState(model);
       const doc = { ...JSON.parse(uiState(createModel())), version };
       assert.equal(restore(model, JSON.stringify(doc)), false, `version ${version}`);
       assert.equal(uiState(model), before);
     }
-    for (const text of ["null", "[]", "3", '"x"']) assert.equal(restore(createModel(), text), false, text);
+    for (const text of ['null', '[]', '3', '"x"']) assert.equal(restore(createModel(), text), false, text);
   });
 
-  test("a document without a melodic ring set keeps the current one", () => {
+  test('a document without a melodic ring set keeps the current one', () => {
     const model = editedModel();
     const melodic = model.patterns.melodic.euclid;
     const doc = JSON.parse(uiState(createModel()));
@@ -69,43 +83,59 @@ describe("window settings document", () => {
     doc.euclid.drums = { rings: [{ note: 36, hits: 7, steps: 16, rotation: 0 }], selected: 0, swing: 0 };
     assert.equal(restore(model, JSON.stringify(doc)), true);
     assert.equal(model.patterns.melodic.euclid, melodic);
-    assert.equal(euclidOf(model.song, patternOf(model, "drums")).rings[0].hits, 7);
+    assert.equal(euclidOf(model.song, patternOf(model, 'drums')).rings[0].hits, 7);
   });
 
-  test("text that is not JSON throws and changes nothing", () => {
+  test('text that is not JSON throws and changes nothing', () => {
     const model = editedModel();
     const before = uiState(model);
-    assert.throws(() => restore(model, "{version: 1"), SyntaxError);
-    assert.throws(() => restore(model, ""), SyntaxError);
+    assert.throws(() => restore(model, '{version: 1'), SyntaxError);
+    assert.throws(() => restore(model, ''), SyntaxError);
     assert.equal(uiState(model), before);
   });
 
-  test("missing and unusable song members keep their values", () => {
+  test('missing and unusable song members keep their values', () => {
     const model = editedModel();
     const doc = {
       version: 1,
-      song: { kind: "bass", root: 12, scale: 5, octave: 2.5, channel: NaN, melodyBars: 3, pads: [] },
-      view: "mixer",
+      song: { kind: 'bass', root: 12, scale: 5, octave: 2.5, channel: NaN, melodyBars: 3, pads: [] },
+      view: 'mixer',
     };
     assert.equal(restore(model, JSON.stringify(doc)), true);
     assert.deepEqual(
-      [model.song.kind, model.song.root, model.song.scale, model.song.octave, model.song.channel, model.song.melodyBars],
-      ["melodic", 7, 5, 0, 1, 2],
+      [
+        model.song.kind,
+        model.song.root,
+        model.song.scale,
+        model.song.octave,
+        model.song.channel,
+        model.song.melodyBars,
+      ],
+      ['melodic', 7, 5, 0, 1, 2],
     );
-    assert.equal(model.song.pads.length, 16, "an empty kit is replaced by the standard one");
+    assert.equal(model.song.pads.length, 16, 'an empty kit is replaced by the standard one');
     assert.notEqual(model.song.pads, DRUM_PADS);
-    assert.equal(model.view, "rings");
+    assert.equal(model.view, 'rings');
     assert.deepEqual(model.presetAt, {});
     assert.equal(model.melodyDraft, null);
   });
 
-  test("a stored kit is taken over", () => {
+  test('a stored kit is taken over', () => {
     const model = createModel();
-    const pads = [{ note: 60, label: "Conga" }, { note: 36, label: "Kick" }];
+    const pads = [
+      { note: 60, label: 'Conga' },
+      { note: 36, label: 'Kick' },
+    ];
     assert.equal(restore(model, JSON.stringify({ version: 1, song: { pads } })), true);
     assert.deepEqual(model.song.pads, pads);
     const ringSet = euclidOf(model.song, activePattern(model));
-    assert.deepEqual(ringSet.rings.map((r) => r.note), [60, 36]);
-    assert.deepEqual(ringSet.rings.map((r) => r.hits), [0, 4]);
+    assert.deepEqual(
+      ringSet.rings.map((r) => r.note),
+      [60, 36],
+    );
+    assert.deepEqual(
+      ringSet.rings.map((r) => r.hits),
+      [0, 4],
+    );
   });
 });

@@ -35,8 +35,14 @@ const hitSteps = (ringSet, ring, steps) =>
   Array.from({ length: steps }, (_, g) => g).filter((g) => ringHitAt(ringSet, ring, g, 16));
 
 test('the preset library holds 30 drum presets in seven groups and 23 melodic in five', () => {
-  assert.deepEqual(DRUM_PRESET_GROUPS.map((g) => g.presets.length), [5, 5, 5, 3, 5, 4, 3]);
-  assert.deepEqual(MELODIC_PRESET_GROUPS.map((g) => g.presets.length), [4, 5, 6, 5, 3]);
+  assert.deepEqual(
+    DRUM_PRESET_GROUPS.map((g) => g.presets.length),
+    [5, 5, 5, 3, 5, 4, 3],
+  );
+  assert.deepEqual(
+    MELODIC_PRESET_GROUPS.map((g) => g.presets.length),
+    [4, 5, 6, 5, 3],
+  );
   assert.equal(LENGTH_PRESETS.length, 10);
   for (const preset of [...DRUM_PRESETS, ...MELODIC_PRESETS]) {
     for (const row of preset.rows) {
@@ -81,7 +87,9 @@ test('"Four on the Floor" on the default kit', () => {
   assert.deepEqual(shape(rings['Open Hat']), { hits: 16, steps: 64, rotation: 2, velocity: 1 });
   assert.deepEqual(shape(rings['Closed Hat']), { hits: 32, steps: 64, rotation: 0, velocity: 0.6 });
   assert.equal(rings.Snare.hits, 0, 'the clap kind comes before snare');
-  const others = ringSet.rings.filter((r) => !['Kick', 'Clap', 'Open Hat', 'Closed Hat'].includes(ringLabel(song, r, ringSet)));
+  const others = ringSet.rings.filter(
+    (r) => !['Kick', 'Clap', 'Open Hat', 'Closed Hat'].includes(ringLabel(song, r, ringSet)),
+  );
   assert.equal(others.length, 12);
   for (const r of others) {
     assert.deepEqual(
@@ -128,20 +136,62 @@ test('a drum preset leaves the shared length sequence and swing alone', () => {
   assert.equal(ringSet.swing, 0.25);
   const kick = byLabel(song, ringSet).Kick;
   // Beat 15 in eighths, beat 16 in sixteenths: the fill is still heard.
-  assert.deepEqual(hitSteps(ringSet, kick, 64).filter((g) => g >= 48), [48, 52, 56, 58, 60, 61, 62, 63]);
+  assert.deepEqual(
+    hitSteps(ringSet, kick, 64).filter((g) => g >= 48),
+    [48, 52, 56, 58, 60, 61, 62, 63],
+  );
 });
 
 test('a ring row replaces rhythm and controls but keeps the note length', () => {
-  const ring = { note: 60, degree: 0, hits: 3, steps: 8, rotation: 2, played: [true], velocity: 0.3, velocityTo: 0.9,
-    accent: 0.7, accentTo: 0.1, chance: 0.2, ratchet: 4, humanize: 0.2, nudge: 0.4, length: 5, octave: 1,
-    muted: true, soloed: true, manual: true, lengthSeq: [4], banks: 3, fromPattern: true };
+  const ring = {
+    note: 60,
+    degree: 0,
+    hits: 3,
+    steps: 8,
+    rotation: 2,
+    played: [true],
+    velocity: 0.3,
+    velocityTo: 0.9,
+    accent: 0.7,
+    accentTo: 0.1,
+    chance: 0.2,
+    ratchet: 4,
+    humanize: 0.2,
+    nudge: 0.4,
+    length: 5,
+    octave: 1,
+    muted: true,
+    soloed: true,
+    manual: true,
+    lengthSeq: [4],
+    banks: 3,
+    fromPattern: true,
+  };
   applyRingRow(ring, { pattern: '..x...x.', velocity: 0.8, bars: null, extra: { ratchet: 3 } });
-  assert.deepEqual(ring, { note: 60, degree: 0, hits: 2, steps: 8, rotation: 0, played: [false, false, true, false, false, false, true, false],
-    velocity: 0.8, accent: 0.2, chance: 1, ratchet: 3, humanize: 0, nudge: 0, length: 5, octave: 0,
-    muted: false, soloed: false, manual: false, lengthSeq: [], banks: 1 });
+  assert.deepEqual(ring, {
+    note: 60,
+    degree: 0,
+    hits: 2,
+    steps: 8,
+    rotation: 0,
+    played: [false, false, true, false, false, false, true, false],
+    velocity: 0.8,
+    accent: 0.2,
+    chance: 1,
+    ratchet: 3,
+    humanize: 0,
+    nudge: 0,
+    length: 5,
+    octave: 0,
+    muted: false,
+    soloed: false,
+    manual: false,
+    lengthSeq: [],
+    banks: 1,
+  });
 });
 
-test('melodic presets map degrees onto the ring set\'s scale', () => {
+test("melodic presets map degrees onto the ring set's scale", () => {
   const cases = [
     { scale: 0, preset: 'Arpeggio', degrees: [0, 2, 4, 7], notes: [60, 64, 67, 72] }, // Major
     { scale: 4, preset: 'Arpeggio', degrees: [0, 1, 3, 5], notes: [60, 62, 67, 72] }, // Maj Penta
@@ -152,19 +202,39 @@ test('melodic presets map degrees onto the ring set\'s scale', () => {
     const { song, ringSet } = melodicModel(scale);
     ringSet.selected = 3;
     applyMelodicPreset(song, ringSet, melodicPreset(preset));
-    assert.deepEqual(ringSet.rings.map((r) => r.degree), degrees, `${preset} on scale ${scale}`);
-    assert.deepEqual(ringSet.rings.map((r) => r.note), notes, `${preset} on scale ${scale}`);
+    assert.deepEqual(
+      ringSet.rings.map((r) => r.degree),
+      degrees,
+      `${preset} on scale ${scale}`,
+    );
+    assert.deepEqual(
+      ringSet.rings.map((r) => r.note),
+      notes,
+      `${preset} on scale ${scale}`,
+    );
     assert.equal(ringSet.selected, 0);
   }
-  assert.deepEqual([0, 2, 4, 7].map((d) => mapDegree(d, 5)), [0, 1, 3, 5]);
+  assert.deepEqual(
+    [0, 2, 4, 7].map((d) => mapDegree(d, 5)),
+    [0, 1, 3, 5],
+  );
 });
 
 test('melodic presets carry lengths, octave jumps and velocities', () => {
   const { song, ringSet } = melodicModel();
   applyMelodicPreset(song, ringSet, melodicPreset('Drone pulse'));
-  assert.deepEqual(ringSet.rings.map((r) => [r.degree, r.hits, r.steps, r.velocity, r.length]), [[0, 1, 16, 0.9, 16], [4, 1, 16, 0.7, 8]]);
+  assert.deepEqual(
+    ringSet.rings.map((r) => [r.degree, r.hits, r.steps, r.velocity, r.length]),
+    [
+      [0, 1, 16, 0.9, 16],
+      [4, 1, 16, 0.7, 8],
+    ],
+  );
   applyMelodicPreset(song, ringSet, melodicPreset('Root eighths'));
-  assert.deepEqual(ringSet.rings.map((r) => [r.hits, r.steps, r.octave, r.length]), [[8, 16, 0.15, 1]]);
+  assert.deepEqual(
+    ringSet.rings.map((r) => [r.hits, r.steps, r.octave, r.length]),
+    [[8, 16, 0.15, 1]],
+  );
 });
 
 test('a length preset goes to a Manual selected ring only, else to all rings', () => {

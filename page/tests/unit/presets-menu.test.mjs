@@ -67,7 +67,10 @@ test('choosing a ring preset remembers it, shows bank 0, toasts, commits and ren
   assert.deepEqual(app.model.presetAt, { 'rings:drums': 0 });
   assert.deepEqual(app.calls, [
     ['showBank', 0],
-    ['toast', 'Rotanova preset Four on the Floor: kick on every beat, clap on 2 and 4, open hat between, a clap roll at the end'],
+    [
+      'toast',
+      'Rotanova preset Four on the Floor: kick on every beat, clap on 2 and 4, open hat between, a clap roll at the end',
+    ],
     ['commit'],
     ['render'],
   ]);
@@ -79,21 +82,42 @@ test('choosing a melody preset sets the draft and renders without an undo entry'
   model.song.melodyBars = 2;
   model.view = 'melody';
   const app = fakeApp(model);
-  presetMenuItems(app).find((item) => item.label === 'Bass walk').action();
+  presetMenuItems(app)
+    .find((item) => item.label === 'Bass walk')
+    .action();
   assert.deepEqual(app.calls, [['toast', 'Melody preset Bass walk: an octave lower, one note a beat'], ['render']]);
   assert.equal(model.presetAt.melody, 6);
   const { pattern, ...draft } = model.melodyDraft;
   assert.equal(pattern, model.patterns.melodic);
-  assert.deepEqual(draft, { steps: 32, pulses: 8, rotation: 0, low: 48, high: 60, motion: 'walk', seed: 1, noteSteps: 3, evolve: false });
+  assert.deepEqual(draft, {
+    steps: 32,
+    pulses: 8,
+    rotation: 0,
+    low: 48,
+    high: 60,
+    motion: 'walk',
+    seed: 1,
+    noteSteps: 3,
+    evolve: false,
+  });
 });
 
 test('the rings menu has its groups, then the length sequences', () => {
   const app = fakeApp();
   const items = presetMenuItems(app);
-  assert.deepEqual(items.map((i) => [i.label, i.action.length]), [
-    ['House & Techno', 5], ['Industrial & Schranz', 5], ['Breaks & Hip-hop', 5], ['Trap & Drill', 3],
-    ['Latin & Afro', 5], ['Euclidean', 4], ['Fills & Builds', 3], ['Length sequences', 10],
-  ]);
+  assert.deepEqual(
+    items.map((i) => [i.label, i.action.length]),
+    [
+      ['House & Techno', 5],
+      ['Industrial & Schranz', 5],
+      ['Breaks & Hip-hop', 5],
+      ['Trap & Drill', 3],
+      ['Latin & Afro', 5],
+      ['Euclidean', 4],
+      ['Fills & Builds', 3],
+      ['Length sequences', 10],
+    ],
+  );
   items[4].action[0].action();
   assert.equal(app.model.presetAt['rings:drums'], 18, 'the flat index of "Tresillo · Clave"');
 });
@@ -105,7 +129,10 @@ test('a length sequence on a Manual ring names that ring in its toast', () => {
   ringSet.selected = snare;
   ringSet.rings[snare].manual = true;
   chooseLengthPreset(app, LENGTH_PRESETS[2]);
-  assert.deepEqual(app.calls[1], ['toast', 'Length sequence Double time in bar 4: bar 4 twice as busy · only Snare (Manual)']);
+  assert.deepEqual(app.calls[1], [
+    'toast',
+    'Length sequence Double time in bar 4: bar 4 twice as busy · only Snare (Manual)',
+  ]);
   assert.equal(ringSet.rings[snare].lengthSeq[12], 8);
   assert.deepEqual(ringSet.lengthSeq, []);
   ringSet.selected = 0;

@@ -4,7 +4,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { activePattern, createModel, euclidOf, restore, uiState } from '../../src/model/index.js';
 import {
-  controllerLabel, repairRingOutput, ringChannel, ringController, ringOutputBadge, ringOutputItems, ringRest, setRingOutput,
+  controllerLabel,
+  repairRingOutput,
+  ringChannel,
+  ringController,
+  ringOutputBadge,
+  ringOutputItems,
+  ringRest,
+  setRingOutput,
 } from '../../src/model/ring-output.js';
 import { engineText } from '../../src/glue/engine-text.js';
 import { clipNotes } from '../../src/clip-writer/clip-notes.js';
@@ -27,8 +34,14 @@ test('stored values the page cannot use leave the ring without the key', () => {
     [{ cc: 120 }, {}],
     [{ cc: 127 }, {}],
     [{ cc: 'x' }, {}],
-    [{ cc: 74, ccRest: 0 }, { cc: 74, ccRest: 0 }],
-    [{ cc: 74, ccRest: 127 }, { cc: 74, ccRest: 127 }],
+    [
+      { cc: 74, ccRest: 0 },
+      { cc: 74, ccRest: 0 },
+    ],
+    [
+      { cc: 74, ccRest: 127 },
+      { cc: 74, ccRest: 127 },
+    ],
     [{ cc: 74, ccRest: 128 }, { cc: 74 }],
     [{ cc: 74, ccRest: -2 }, { cc: 74 }],
   ];
@@ -56,8 +69,17 @@ test('the values a ring plays by, its items and its badge', () => {
     assert.deepEqual(ringOutputItems(ring), items, what);
     assert.equal(ringOutputBadge(ring), badge, what);
   }
-  assert.deepEqual([1, 7, 10, 11, 71, 74, 0, 20, 119].map(controllerLabel),
-    ['1 Modulation', '7 Volume', '10 Pan', '11 Expression', '71 Resonance', '74 Cutoff', '0', '20', '119']);
+  assert.deepEqual([1, 7, 10, 11, 71, 74, 0, 20, 119].map(controllerLabel), [
+    '1 Modulation',
+    '7 Volume',
+    '10 Pan',
+    '11 Expression',
+    '71 Resonance',
+    '74 Cutoff',
+    '0',
+    '20',
+    '119',
+  ]);
   const ring = { channel: 4, cc: 74 };
   setRingOutput(ring, 'channel', 0);
   setRingOutput(ring, 'cc', 11);
@@ -109,7 +131,7 @@ test('the "ui" document carries the fields; older documents restore without them
   assert.equal(engineText(old), engineText(createModel()));
 });
 
-test('a clip writes each ring on its channel and a controller ring\'s hits as control changes', () => {
+test("a clip writes each ring on its channel and a controller ring's hits as control changes", () => {
   const model = createModel();
   model.song.channel = 5;
   const set = drumRings(model);
@@ -124,19 +146,52 @@ test('a clip writes each ring on its channel and a controller ring\'s hits as co
   Object.assign(ring(42), { hits: 2, steps: 16, rotation: 2, cc: 74, ccRest: 0, ratchet: 2, accent: 0, velocity: 0.5 });
   Object.assign(ring(46), { hits: 1, steps: 16, rotation: 12, cc: 11, channel: 16, chance: 0.5 });
   const clip = clipNotes(model, { random: () => 0.25 });
-  assert.deepEqual(clip.notes.map((n) => [n.tick, n.note, n.channel]), [[0, 36, 10], [96, 38, undefined], [192, 36, 10]]);
-  assert.deepEqual(clip.controls.map((k) => [k.tick, k.controller, k.value, Boolean(k.rest), k.channel]), [
-    [48, 74, 64, false, undefined], [58, 74, 0, true, undefined], [60, 74, 64, false, undefined], [70, 74, 0, true, undefined],
-    [240, 74, 64, false, undefined], [250, 74, 0, true, undefined], [252, 74, 64, false, undefined], [262, 74, 0, true, undefined],
-    [288, 11, 127, false, 16],
-  ]);
+  assert.deepEqual(
+    clip.notes.map((n) => [n.tick, n.note, n.channel]),
+    [
+      [0, 36, 10],
+      [96, 38, undefined],
+      [192, 36, 10],
+    ],
+  );
+  assert.deepEqual(
+    clip.controls.map((k) => [k.tick, k.controller, k.value, Boolean(k.rest), k.channel]),
+    [
+      [48, 74, 64, false, undefined],
+      [58, 74, 0, true, undefined],
+      [60, 74, 64, false, undefined],
+      [70, 74, 0, true, undefined],
+      [240, 74, 64, false, undefined],
+      [250, 74, 0, true, undefined],
+      [252, 74, 64, false, undefined],
+      [262, 74, 0, true, undefined],
+      [288, 11, 127, false, 16],
+    ],
+  );
 
   const midi = readBack('channels.mid', midiFileBytes(clip, 'channels', model.song.channel));
-  assert.deepEqual(midi.notes.map((n) => [n.tick, n.note, n.channel]), [[0, 36, 9], [96, 38, 4], [192, 36, 9]]);
-  assert.deepEqual(midi.controls.map((k) => [k.tick, k.channel, k.controller, k.value]), [
-    [48, 4, 74, 64], [58, 4, 74, 0], [60, 4, 74, 64], [70, 4, 74, 0],
-    [240, 4, 74, 64], [250, 4, 74, 0], [252, 4, 74, 64], [262, 4, 74, 0], [288, 15, 11, 127],
-  ]);
+  assert.deepEqual(
+    midi.notes.map((n) => [n.tick, n.note, n.channel]),
+    [
+      [0, 36, 9],
+      [96, 38, 4],
+      [192, 36, 9],
+    ],
+  );
+  assert.deepEqual(
+    midi.controls.map((k) => [k.tick, k.channel, k.controller, k.value]),
+    [
+      [48, 4, 74, 64],
+      [58, 4, 74, 0],
+      [60, 4, 74, 64],
+      [70, 4, 74, 0],
+      [240, 4, 74, 64],
+      [250, 4, 74, 0],
+      [252, 4, 74, 64],
+      [262, 4, 74, 0],
+      [288, 15, 11, 127],
+    ],
+  );
 });
 
 test('a clip of controller rings alone is still a clip', () => {
@@ -149,5 +204,11 @@ test('a clip of controller rings alone is still a clip', () => {
   assert.equal(clip.notes.length, 0);
   // A rest at the loop's end stays in the file; the value of the first hit too.
   const midi = readBack('controls.mid', midiFileBytes(clip, 'controls', 1));
-  assert.deepEqual(midi.controls.map((k) => [k.tick, k.controller, k.value]), [[0, 7, 127], [12, 7, 90]]);
+  assert.deepEqual(
+    midi.controls.map((k) => [k.tick, k.controller, k.value]),
+    [
+      [0, 7, 127],
+      [12, 7, 90],
+    ],
+  );
 });

@@ -12,10 +12,7 @@ ClapEditor::ClapEditor(std::unique_ptr<ClapPlugin> plugin)
     plugin_->onResizeRequest([this](uint32_t width, uint32_t height) { return takeSizeRequest({width, height}); });
 }
 
-ClapEditor::~ClapEditor()
-{
-    close();
-}
+ClapEditor::~ClapEditor() { close(); }
 
 bool ClapEditor::open(unsigned long x11Parent, std::string& error)
 {
@@ -80,10 +77,7 @@ void ClapEditor::automate(uint32_t index, float value)
     plugin_->process(stopped, events);
 }
 
-std::string ClapEditor::savedWindowSettings()
-{
-    return readDpfStateBlob(plugin_->saveState()).states["ui"];
-}
+std::string ClapEditor::savedWindowSettings() { return readDpfStateBlob(plugin_->saveState()).states["ui"]; }
 
 void ClapEditor::close()
 {

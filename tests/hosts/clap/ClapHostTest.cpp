@@ -38,10 +38,7 @@ std::unique_ptr<ClapPlugin> createClapPlugin()
     return plugin;
 }
 
-std::unique_ptr<HostedPlugin> createClapForTest()
-{
-    return createClapPlugin();
-}
+std::unique_ptr<HostedPlugin> createClapForTest() { return createClapPlugin(); }
 
 TEST(ClapIdentity, DescriptorNamesTheGeneratorFromHalvornSound)
 {
@@ -109,7 +106,8 @@ TEST(ClapPresets, LoadingAPresetSetsBothStatesAsTheProgramHasThem)
     ASSERT_TRUE(parseEngineDocument(factoryProgram(last)->engineDocument, *state));
     EXPECT_EQ(base64Decode(saved.states.at("engine").c_str()), writeEngineDocument(*state));
     EXPECT_EQ(saved.states.at("ui"), factoryProgram(last)->uiState);
-    EXPECT_EQ(saved.parameters.at("ring1_hits"), std::to_string(static_cast<int>(factoryProgram(last)->parameterValues[4])));
+    EXPECT_EQ(saved.parameters.at("ring1_hits"),
+              std::to_string(static_cast<int>(factoryProgram(last)->parameterValues[4])));
 }
 
 TEST(ClapPresets, UnknownLocationsAndKeysLoadNothing)
@@ -124,8 +122,14 @@ TEST(ClapPresets, UnknownLocationsAndKeysLoadNothing)
         const char* location;
         const char* key;
     };
-    const Case cases[] = {{1, nullptr, pastTheEnd.c_str()}, {1, nullptr, "x"}, {1, nullptr, ""}, {1, nullptr, nullptr},
-                          {1, nullptr, "1x"}, {1, nullptr, "-1"}, {0, "/tmp/preset", "1"}, {1, "somewhere", "1"}};
+    const Case cases[] = {{1, nullptr, pastTheEnd.c_str()},
+                          {1, nullptr, "x"},
+                          {1, nullptr, ""},
+                          {1, nullptr, nullptr},
+                          {1, nullptr, "1x"},
+                          {1, nullptr, "-1"},
+                          {0, "/tmp/preset", "1"},
+                          {1, "somewhere", "1"}};
     for (const Case& c : cases) {
         EXPECT_FALSE(plugin->loadPreset(c.kind, c.location, c.key)) << (c.key != nullptr ? c.key : "(null)");
     }
@@ -158,7 +162,7 @@ TEST(ClapIdentity, ParametersCarryNamesRangesAndDefaults)
     const struct {
         uint32_t index;
         double minimum, maximum, fallback;
-    } cases[] = {{0, 0, 0.5, 0}, {1, 1, 16, 1}, {2, -1, 2047, -1}, {3, 0, 2, 0},
+    } cases[] = {{0, 0, 0.5, 0}, {1, 1, 16, 1},  {2, -1, 2047, -1}, {3, 0, 2, 0},
                  {4, 0, 64, 4},  {16, 0, 64, 2}, {18, 0, 63, 4},    {99, 0, 1, 0}};
     for (const auto& c : cases) {
         const ClapParameterInfo& p = parameters[c.index];
@@ -172,7 +176,8 @@ TEST(ClapIdentity, ParametersCarryNamesRangesAndDefaults)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clap, HostPlayback, testing::Values(HostFormat{"CLAP", createClapForTest, false, true}), hostFormatName);
+INSTANTIATE_TEST_SUITE_P(Clap, HostPlayback, testing::Values(HostFormat{"CLAP", createClapForTest, false, true}),
+                         hostFormatName);
 
 } // namespace
 } // namespace rotanova::hosts

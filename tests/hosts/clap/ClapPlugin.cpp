@@ -41,8 +41,7 @@ std::shared_ptr<ClapModule> ClapModule::open(const std::string& path, std::strin
         error = "clap_entry.init returned false";
         return nullptr;
     }
-    module->factory_
-        = static_cast<const clap_plugin_factory_t*>(module->entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    module->factory_ = static_cast<const clap_plugin_factory_t*>(module->entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
     if (module->factory_ == nullptr) {
         error = "the module offers no plug-in factory";
         return nullptr;
@@ -57,10 +56,7 @@ ClapModule::~ClapModule()
 }
 
 namespace {
-std::string text(const char* value)
-{
-    return value != nullptr ? value : "";
-}
+std::string text(const char* value) { return value != nullptr ? value : ""; }
 
 ClapDescriptor describe(const clap_plugin_descriptor_t* d)
 {
@@ -140,14 +136,20 @@ const clap_preset_discovery_metadata_receiver_t presetReceiver = {
 
 std::vector<ClapPresetEntry> ClapModule::presets(std::vector<std::string>& locations, std::string& error) const
 {
-    const auto* factory = static_cast<const clap_preset_discovery_factory_t*>(
-        entry_->get_factory(kClapPresetDiscoveryFactoryId));
+    const auto* factory
+        = static_cast<const clap_preset_discovery_factory_t*>(entry_->get_factory(kClapPresetDiscoveryFactoryId));
     if (factory == nullptr) {
         error = "the module has no preset discovery factory";
         return {};
     }
     PresetIndexing indexing;
-    clap_preset_discovery_indexer_t indexer = {CLAP_VERSION, "Rotanova test host", "", "", "", &indexing,
+    clap_preset_discovery_indexer_t indexer = {
+        CLAP_VERSION,
+        "Rotanova test host",
+        "",
+        "",
+        "",
+        &indexing,
         [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*) { return true; },
         [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* location) {
             indexingOf(i).locations.push_back(std::string(location->name) + "|" + std::to_string(location->kind) + "|"
@@ -158,8 +160,8 @@ std::vector<ClapPresetEntry> ClapModule::presets(std::vector<std::string>& locat
         [](const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; }};
     for (uint32_t i = 0, n = factory->count(factory); i < n; ++i) {
         const clap_preset_discovery_provider_descriptor_t* descriptor = factory->get_descriptor(factory, i);
-        const clap_preset_discovery_provider_t* provider = descriptor != nullptr
-            ? factory->create(factory, &indexer, descriptor->id) : nullptr;
+        const clap_preset_discovery_provider_t* provider
+            = descriptor != nullptr ? factory->create(factory, &indexer, descriptor->id) : nullptr;
         if (provider == nullptr || !provider->init(provider)) {
             error = "a preset provider could not be made";
             return {};
@@ -191,15 +193,16 @@ std::vector<ClapDescriptor> ClapModule::descriptors() const
 struct ClapHostCallbacks {
     static ClapPlugin& pluginOf(const clap_host_t* host) { return *static_cast<ClapPlugin*>(host->host_data); }
 
-    static void CLAP_ABI resizeHintsChanged(const clap_host_t*) {}
+    static void CLAP_ABI resizeHintsChanged(const clap_host_t*) { }
     static bool CLAP_ABI requestResize(const clap_host_t* host, uint32_t width, uint32_t height)
     {
         ClapPlugin& plugin = pluginOf(host);
         return plugin.decideResize_ && plugin.decideResize_(width, height);
     }
     static bool CLAP_ABI requestShowOrHide(const clap_host_t*) { return true; }
-    static void CLAP_ABI closed(const clap_host_t*, bool) {}
-    static constexpr clap_host_gui_t gui{resizeHintsChanged, requestResize, requestShowOrHide, requestShowOrHide, closed};
+    static void CLAP_ABI closed(const clap_host_t*, bool) { }
+    static constexpr clap_host_gui_t gui{resizeHintsChanged, requestResize, requestShowOrHide, requestShowOrHide,
+                                         closed};
 
     static bool CLAP_ABI registerTimer(const clap_host_t* host, uint32_t, clap_id* id)
     {
@@ -227,7 +230,7 @@ struct ClapHostCallbacks {
             return &timerSupport;
         return nullptr;
     }
-    static void CLAP_ABI request(const clap_host_t*) {}
+    static void CLAP_ABI request(const clap_host_t*) { }
     static void CLAP_ABI requestCallback(const clap_host_t* host) { pluginOf(host).callbackRequested_ = true; }
 
     struct InputEvents {
@@ -256,7 +259,8 @@ struct ClapHostCallbacks {
             clap_event_midi_t midi{};
             midi.header = note->header;
             const int velocity = static_cast<int>(std::lround(note->velocity * 127.0));
-            midi.data[0] = static_cast<uint8_t>((event->type == CLAP_EVENT_NOTE_ON ? 0x90 : 0x80) | (note->channel & 0x0F));
+            midi.data[0]
+                = static_cast<uint8_t>((event->type == CLAP_EVENT_NOTE_ON ? 0x90 : 0x80) | (note->channel & 0x0F));
             midi.data[1] = static_cast<uint8_t>(note->key);
             midi.data[2] = static_cast<uint8_t>(velocity);
             plugin->outputMidi_.push_back(midi);

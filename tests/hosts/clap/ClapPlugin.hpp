@@ -97,14 +97,16 @@ public:
     // What the editor reaches: the plug-in record, its extensions, and the host's side
     // of its timers and main-thread requests.
     const clap_plugin_t* record() const { return plugin_; }
-    template <typename Extension>
-    const Extension* extension(const char* id) const;
+    template <typename Extension> const Extension* extension(const char* id) const;
     const std::vector<clap_id>& timers() const { return timers_; }
     // Whether the plug-in asked for a main-thread call since the last time this was asked.
     bool takeCallbackRequest();
     // Decides the editor's requests for another size (true: granted, the host calls the
     // gui's set_size later); without it every request is refused.
-    void onResizeRequest(std::function<bool(uint32_t width, uint32_t height)> decide) { decideResize_ = std::move(decide); }
+    void onResizeRequest(std::function<bool(uint32_t width, uint32_t height)> decide)
+    {
+        decideResize_ = std::move(decide);
+    }
 
 private:
     explicit ClapPlugin(std::shared_ptr<ClapModule> module);
@@ -125,8 +127,7 @@ private:
     friend struct ClapHostCallbacks;
 };
 
-template <typename Extension>
-const Extension* ClapPlugin::extension(const char* id) const
+template <typename Extension> const Extension* ClapPlugin::extension(const char* id) const
 {
     return static_cast<const Extension*>(plugin_->get_extension(plugin_, id));
 }

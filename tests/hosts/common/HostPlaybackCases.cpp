@@ -128,17 +128,18 @@ TEST_P(HostPlayback, RingsOnTheirOwnChannelsAndControllerRingsPlayAsRendered)
     EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const MidiEventLine& e) {
         return e.frame == stopFrame && e.status == 0xB1 && e.data1 == 7 && e.data2 == 100;
     })) << "the stop sends the rest of controller 7";
-    const std::string difference = compareEvents(std::string(GetParam().name) + ", channels-and-controllers.txt",
-                                                 expected, playback.events(),
-                                                 frameTolerance(request.settings, playback.elapsedFrames()));
+    const std::string difference
+        = compareEvents(std::string(GetParam().name) + ", channels-and-controllers.txt", expected, playback.events(),
+                        frameTolerance(request.settings, playback.elapsedFrames()));
     EXPECT_TRUE(difference.empty()) << difference;
 }
 
 TEST_P(HostPlayback, DocumentsPlayAsRendered)
 {
     for (const DocumentCase& c : kDocumentCases) {
-        SCOPED_TRACE(std::string(c.document[0] != '\0' ? c.document : "default") + " at " + std::to_string(c.tempo) + " BPM, " + std::to_string(c.rate)
-                     + " Hz, blocks of " + std::to_string(c.block) + ", from beat " + std::to_string(c.startBeat));
+        SCOPED_TRACE(std::string(c.document[0] != '\0' ? c.document : "default") + " at " + std::to_string(c.tempo)
+                     + " BPM, " + std::to_string(c.rate) + " Hz, blocks of " + std::to_string(c.block) + ", from beat "
+                     + std::to_string(c.startBeat));
         auto plugin = activatedPlugin(c.rate);
         ASSERT_NE(plugin, nullptr);
         const std::string document = c.document[0] != '\0' ? c.document : "the default document";
@@ -158,9 +159,9 @@ TEST_P(HostPlayback, DocumentsPlayAsRendered)
 
         const std::vector<MidiEventLine> expected = rendered(request);
         ASSERT_FALSE(expected.empty()) << "rotanova-render played nothing for " << document;
-        const std::string difference = compareEvents(std::string(GetParam().name) + ", " + document, expected,
-                                                     playback.events(),
-                                                     frameTolerance(request.settings, playback.elapsedFrames()));
+        const std::string difference
+            = compareEvents(std::string(GetParam().name) + ", " + document, expected, playback.events(),
+                            frameTolerance(request.settings, playback.elapsedFrames()));
         EXPECT_TRUE(difference.empty()) << difference;
     }
 }
@@ -185,7 +186,8 @@ TEST_P(HostPlayback, FactoryProgramsPlayWhatThePageWritesForThePreset)
         SCOPED_TRACE(std::string("program \"") + name + "\"");
         const uint32_t index = programIndex(name);
         ASSERT_LT(index, factoryProgramCount()) << "no factory program is named " << name;
-        const std::string path = scratchDirectory() + "/" + GetParam().name + "-program-" + std::to_string(index) + ".txt";
+        const std::string path
+            = scratchDirectory() + "/" + GetParam().name + "-program-" + std::to_string(index) + ".txt";
         std::ofstream(path, std::ios::binary) << factoryProgram(index)->engineDocument;
 
         auto plugin = activatedPlugin();
@@ -226,8 +228,8 @@ TEST_P(HostPlayback, RingOneHitsAutomationDoublesTheKickFromTheNextBlock)
     const auto firstBar = eventsBetween(playback.events(), 0, bar);
     const auto secondBar = eventsBetween(playback.events(), bar, 2 * bar);
     EXPECT_EQ(noteOnsOfKey(firstBar, 36), 4) << GetParam().name << ": kicks in bar 1 with Ring 1 Hits 4";
-    EXPECT_EQ(noteOnsOfKey(secondBar, 36), 8) << GetParam().name
-                                              << ": kicks in bar 2 after Ring 1 Hits went to 8 at its first block";
+    EXPECT_EQ(noteOnsOfKey(secondBar, 36), 8)
+        << GetParam().name << ": kicks in bar 2 after Ring 1 Hits went to 8 at its first block";
     ASSERT_FALSE(secondBar.empty());
     const auto firstKick = std::find_if(secondBar.begin(), secondBar.end(),
                                         [](const MidiEventLine& e) { return e.isNoteOn() && e.data1 == 36; });
@@ -252,8 +254,9 @@ TEST_P(HostPlayback, StopReleasesEverySoundingNoteInTheNextBlock)
     const int64_t stopFrame = playback.elapsedFrames();
     playback.block(512, false);
     const auto stopBlock = eventsBetween(playback.events(), stopFrame, stopFrame + 512);
-    std::string difference = compareEvents(std::string(GetParam().name) + ", the block after stop (note-offs "
-                                               "for the sounding notes, at frame 0)",
+    std::string difference = compareEvents(std::string(GetParam().name)
+                                               + ", the block after stop (note-offs "
+                                                 "for the sounding notes, at frame 0)",
                                            releasesAt(sounding, 0), stopBlock);
     EXPECT_TRUE(difference.empty()) << difference;
     EXPECT_FLOAT_EQ(plugin->outputParameter(kRunningParameter), 0.0f) << GetParam().name << ": Running after stop";
@@ -288,11 +291,10 @@ TEST_P(HostPlayback, LoopFromBarFiveToBarOneReleasesAndRestarts)
     const std::vector<MidiEventLine> restarted = rendered(request);
     ASSERT_FALSE(restarted.empty());
     expected.insert(expected.end(), restarted.begin(), restarted.end());
-    const std::string difference = compareEvents(std::string(GetParam().name)
-                                                     + ", after the loop back to bar 1 (releases, then bar 1 anew)",
-                                                 expected,
-                                                 eventsBetween(playback.events(), jumpFrame, playback.elapsedFrames()),
-                                                 frameTolerance(request.settings, framesOf(settings, 1)));
+    const std::string difference
+        = compareEvents(std::string(GetParam().name) + ", after the loop back to bar 1 (releases, then bar 1 anew)",
+                        expected, eventsBetween(playback.events(), jumpFrame, playback.elapsedFrames()),
+                        frameTolerance(request.settings, framesOf(settings, 1)));
     EXPECT_TRUE(difference.empty()) << difference;
 }
 
@@ -320,9 +322,9 @@ TEST_P(HostPlayback, SavedStateWithAnEditedDocumentPlaysItInANewInstance)
     Playback playback(*reloaded, request.settings);
     playback.play(framesOf(request.settings, 2));
     playback.stop();
-    const std::string difference = compareEvents(std::string(GetParam().name) + ", busy-rings.txt saved and reloaded",
-                                                 rendered(request), playback.events(),
-                                                 frameTolerance(request.settings, playback.elapsedFrames()));
+    const std::string difference
+        = compareEvents(std::string(GetParam().name) + ", busy-rings.txt saved and reloaded", rendered(request),
+                        playback.events(), frameTolerance(request.settings, playback.elapsedFrames()));
     EXPECT_TRUE(difference.empty()) << difference;
 }
 

@@ -28,15 +28,9 @@ struct HostFormat {
 };
 
 // Test names and failure lines show the format by its name.
-inline void PrintTo(const HostFormat& format, std::ostream* out)
-{
-    *out << format.name;
-}
+inline void PrintTo(const HostFormat& format, std::ostream* out) { *out << format.name; }
 
-inline std::string hostFormatName(const testing::TestParamInfo<HostFormat>& info)
-{
-    return info.param.name;
-}
+inline std::string hostFormatName(const testing::TestParamInfo<HostFormat>& info) { return info.param.name; }
 
 class HostPlayback : public testing::TestWithParam<HostFormat> {
 protected:

@@ -22,7 +22,7 @@ constexpr uint32_t kRingMute = 5;
 // The host's transport for one block.
 struct BlockTransport {
     bool playing = true;
-    double beat = 0.0;         // quarter notes at the block's first frame
+    double beat = 0.0; // quarter notes at the block's first frame
     int64_t timelineFrame = 0; // the same position in frames
     double tempo = 120.0;
     double sampleRate = 48000.0;

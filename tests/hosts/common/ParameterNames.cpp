@@ -31,9 +31,6 @@ std::string parameterSymbol(uint32_t index)
     return "ring" + std::to_string(ring + 1) + "_" + kRingSymbols[(index - 4) % 6];
 }
 
-bool isOutputParameter(uint32_t index)
-{
-    return index == 2 || index == 3;
-}
+bool isOutputParameter(uint32_t index) { return index == 2 || index == 3; }
 
 } // namespace rotanova::hosts

@@ -8,7 +8,7 @@ namespace rotanova::hosts {
 
 constexpr uint32_t kParameterCount = 100;
 
-std::string parameterName(uint32_t index);   // "Ring 1 Hits"
+std::string parameterName(uint32_t index); // "Ring 1 Hits"
 std::string parameterSymbol(uint32_t index); // "ring1_hits"
 bool isOutputParameter(uint32_t index);
 

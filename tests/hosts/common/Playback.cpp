@@ -51,10 +51,7 @@ void Playback::block(uint32_t frames, bool playing)
         framesSinceJump_ += frames;
 }
 
-void Playback::stop()
-{
-    block(settings_.block, false);
-}
+void Playback::stop() { block(settings_.block, false); }
 
 void Playback::jumpTo(double beat)
 {

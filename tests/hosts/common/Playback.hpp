@@ -42,7 +42,7 @@ public:
 private:
     HostedPlugin& plugin_;
     PlaybackSettings settings_;
-    double jumpBeat_;          // where the transport last started or jumped to
+    double jumpBeat_; // where the transport last started or jumped to
     int64_t framesSinceJump_ = 0;
     int64_t elapsed_ = 0;
     std::vector<MidiEventLine> events_;

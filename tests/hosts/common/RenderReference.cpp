@@ -35,10 +35,7 @@ std::string fromEnvironment(const char* name, const char* fallback)
     return value != nullptr && value[0] != '\0' ? value : fallback;
 }
 
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string number(double value)
 {

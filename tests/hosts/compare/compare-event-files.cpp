@@ -20,7 +20,8 @@ int main(int argc, char** argv)
     int64_t stopAt = -1;
     int64_t before = -1;
     int first = 1;
-    while (first + 1 < argc && (std::strcmp(argv[first], "--stop-at") == 0 || std::strcmp(argv[first], "--before") == 0)) {
+    while (first + 1 < argc
+           && (std::strcmp(argv[first], "--stop-at") == 0 || std::strcmp(argv[first], "--before") == 0)) {
         (std::strcmp(argv[first], "--stop-at") == 0 ? stopAt : before) = std::atoll(argv[first + 1]);
         first += 2;
     }

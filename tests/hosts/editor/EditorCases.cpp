@@ -68,10 +68,7 @@ int runningHelpers(const std::string& tracePath)
 
 namespace {
 
-Display* x11(void* display)
-{
-    return static_cast<Display*>(display);
-}
+Display* x11(void* display) { return static_cast<Display*>(display); }
 
 struct WindowBox {
     Window window = 0;
@@ -136,7 +133,8 @@ std::optional<WindowBox> findWebView(Display* display, Window window)
 void EditorInHost::SetUp()
 {
     const char* trace = std::getenv("ROTANOVA_WEBVIEW_TRACE");
-    ASSERT_TRUE(trace != nullptr && trace[0] != '\0') << "run by run-editor-test.sh, which names the helper's trace file";
+    ASSERT_TRUE(trace != nullptr && trace[0] != '\0')
+        << "run by run-editor-test.sh, which names the helper's trace file";
     tracePath_ = trace;
     std::ofstream(tracePath_, std::ios::trunc).close();
     display_ = XOpenDisplay(nullptr);
@@ -217,15 +215,9 @@ bool EditorInHost::webViewFillsHostArea(std::string& what) const
     return covers(*plugin) && covers(*view);
 }
 
-std::string EditorInHost::trace() const
-{
-    return readFile(tracePath_);
-}
+std::string EditorInHost::trace() const { return readFile(tracePath_); }
 
-bool EditorInHost::traceHas(const std::string& text) const
-{
-    return trace().find(text) != std::string::npos;
-}
+bool EditorInHost::traceHas(const std::string& text) const { return trace().find(text) != std::string::npos; }
 
 TEST_P(EditorInHost, OpensThePageWhichHearsTheHostAndLeavesItsSettingsInTheProject)
 {
@@ -235,7 +227,8 @@ TEST_P(EditorInHost, OpensThePageWhichHearsTheHostAndLeavesItsSettingsInTheProje
 
     const std::string startCall = "stateChanged('windowStart','MQ==')";
     ASSERT_TRUE(runUntil([&] { return traceHas("message plugin hello") && traceHas(startCall); }))
-        << "the page did not greet the plug-in and start; helper trace:\n" << trace();
+        << "the page did not greet the plug-in and start; helper trace:\n"
+        << trace();
 
     // Automation the host plays reaches the page: Ring 1 Hits = 9.
     editor_->automate(ringParameter(0, kRingHits), 9.0f);
@@ -248,7 +241,8 @@ TEST_P(EditorInHost, OpensThePageWhichHearsTheHostAndLeavesItsSettingsInTheProje
 
     EXPECT_EQ(runningHelpers(tracePath_), 1) << "one web view helper for the editor";
     editor_->close();
-    EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; })) << "the web view helper outlived the editor";
+    EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; }))
+        << "the web view helper outlived the editor";
 }
 
 } // namespace rotanova::hosts
@@ -279,15 +273,22 @@ TEST_P(EditorInHost, TheWebViewFillsTheAreaTheHostGivesWhateverItAnswersASizeReq
     const SizeAnswerCase cases[] = {
         {"follows the request", [](AreaSize asked) { return std::optional<AreaSize>(asked); }},
         {"ignores the request", [](AreaSize) { return std::optional<AreaSize>(); }},
-        {"gives a smaller area", [](AreaSize) { return std::optional<AreaSize>(AreaSize{760, 560}); }},
-        {"gives a larger area", [](AreaSize) { return std::optional<AreaSize>(AreaSize{1280, 940}); }},
+        {"gives a smaller area",
+         [](AreaSize) {
+             return std::optional<AreaSize>(AreaSize{760, 560});
+         }},
+        {"gives a larger area",
+         [](AreaSize) {
+             return std::optional<AreaSize>(AreaSize{1280, 940});
+         }},
     };
     bool first = true;
     for (const SizeAnswerCase& c : cases) {
         SCOPED_TRACE(std::string("the host ") + c.name);
         if (!first) {
             recreateEditor();
-            std::remove((std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvorn Sound/Rotanova/window-storage.txt").c_str());
+            std::remove(
+                (std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvorn Sound/Rotanova/window-storage.txt").c_str());
         }
         first = false;
         resizeHostWindow(display_, window_, {1100, 820});
@@ -305,7 +306,8 @@ TEST_P(EditorInHost, TheWebViewFillsTheAreaTheHostGivesWhateverItAnswersASizeReq
         };
         ASSERT_TRUE(runUntil([&] { return traceHas("message plugin size ") && pageAsked(); }))
             << "the page's size request did not reach the host (" << editor_->sizeRequests().size()
-            << " requests); helper trace:\n" << trace();
+            << " requests); helper trace:\n"
+            << trace();
         std::string what;
         EXPECT_TRUE(runUntil([&] { return webViewFillsHostArea(what); })) << what;
         // And it comes back to that once the page has seen its new size and answered it (the
@@ -326,18 +328,20 @@ TEST_P(EditorInHost, AProgramTheHostLoadsShowsInTheOpenPage)
     std::string error;
     ASSERT_TRUE(editor_->open(window_, error)) << error;
     ASSERT_TRUE(runUntil([&] { return traceHas("stateChanged('windowStart','MQ==')"); }))
-        << "the page did not start; helper trace:\n" << trace();
+        << "the page did not start; helper trace:\n"
+        << trace();
 
     const uint32_t hook = factoryProgramCount() - 1; // a melodic preset: far from the default song
     ASSERT_TRUE(editor_->loadProgram(hook)) << "the host could not load program " << hook;
     const std::string settings = "stateChanged('ui','" + std::string(factoryProgram(hook)->uiState).substr(0, 60);
     EXPECT_TRUE(runUntil([&] { return traceHas(settings); })) << "the program's settings did not reach the page";
     const std::string engine = "message setstate engine " + base64Encode(factoryProgram(hook)->engineDocument) + "\n";
-    EXPECT_TRUE(runUntil([&] { return traceHas(engine); }))
-        << "the page did not take the program over; helper trace:\n" << trace();
+    EXPECT_TRUE(runUntil([&] { return traceHas(engine); })) << "the page did not take the program over; helper trace:\n"
+                                                            << trace();
 
     editor_->close();
-    EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; })) << "the web view helper outlived the editor";
+    EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; }))
+        << "the web view helper outlived the editor";
 }
 
 } // namespace rotanova::hosts

@@ -22,15 +22,9 @@ struct EditorFormat {
     HostedEditorFactory create;
 };
 
-inline void PrintTo(const EditorFormat& format, std::ostream* out)
-{
-    *out << format.name;
-}
+inline void PrintTo(const EditorFormat& format, std::ostream* out) { *out << format.name; }
 
-inline std::string editorFormatName(const testing::TestParamInfo<EditorFormat>& info)
-{
-    return info.param.name;
-}
+inline std::string editorFormatName(const testing::TestParamInfo<EditorFormat>& info) { return info.param.name; }
 
 class EditorInHost : public testing::TestWithParam<EditorFormat> {
 protected:

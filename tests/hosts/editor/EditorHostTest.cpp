@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, EditorInHost,
                          editorFormatName);
 
 // What the UI module prints on standard output while `run` runs.
-template <typename Run>
-std::string standardOutputOf(Run run)
+template <typename Run> std::string standardOutputOf(Run run)
 {
     std::fflush(stdout);
     char path[] = "/tmp/rotanova-stdout.XXXXXX";
@@ -67,7 +66,7 @@ std::string standardOutputOf(Run run)
     return text;
 }
 
-class Lv2EditorEntryPoints : public EditorInHost {};
+class Lv2EditorEntryPoints : public EditorInHost { };
 
 // Hosts call a UI's entry points with whatever handle they hold: suil clears its handle
 // when the window goes and jalv then passes null to port_event; a host may also keep a
@@ -83,7 +82,8 @@ TEST_P(Lv2EditorEntryPoints, IgnoreANullHandleAndAClosedUiAndTakeThePluginsMidiQ
     const auto* show = static_cast<const LV2UI_Show_Interface*>(ui->extension_data(LV2_UI__showInterface));
     const auto* options = static_cast<const LV2_Options_Interface*>(ui->extension_data(LV2_OPTIONS__interface));
     ASSERT_NE(idle, nullptr);
-    const uint32_t ringHitsPort = static_cast<Lv2Plugin&>(editor_->plugin()).portOfParameter(ringParameter(0, kRingHits));
+    const uint32_t ringHitsPort
+        = static_cast<Lv2Plugin&>(editor_->plugin()).portOfParameter(ringParameter(0, kRingHits));
     const float value = 9.0f;
     LV2_Options_Option noOptions[1] = {};
 
@@ -114,7 +114,8 @@ TEST_P(Lv2EditorEntryPoints, IgnoreANullHandleAndAClosedUiAndTakeThePluginsMidiQ
     editor_->close();
     callWith(lv2.closedHandle());
     callWith(nullptr);
-    EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; })) << "the web view helper outlived the editor";
+    EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; }))
+        << "the web view helper outlived the editor";
 }
 
 // A host that lets the UI reach the plug-in (instance and data access, as jalv does): the

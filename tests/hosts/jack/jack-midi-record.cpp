@@ -85,8 +85,7 @@ int process(jack_nframes_t frames, void* argument)
     return 0;
 }
 
-template <typename Condition>
-bool waitFor(const std::chrono::steady_clock::time_point deadline, Condition&& condition)
+template <typename Condition> bool waitFor(const std::chrono::steady_clock::time_point deadline, Condition&& condition)
 {
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -125,8 +124,8 @@ int main(int argc, char** argv)
     if (source.empty() || out.empty() || frames <= 0)
         return fail("usage: rotanova-jack-record --source CLIENT:PORT --frames N --out FILE [--timeout SECONDS]");
 
-    const auto deadline = std::chrono::steady_clock::now()
-        + std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
     Recorder r;
     r.stopAt = static_cast<jack_nframes_t>(frames);
     r.events.resize(kCapacity);

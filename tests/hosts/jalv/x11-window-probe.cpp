@@ -37,8 +37,8 @@ std::optional<Box> boxOf(Display* display, Window window)
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) == 0)
         return std::nullopt;
-    return Box{window, attributes.x, attributes.y, attributes.width, attributes.height,
-               attributes.map_state == IsViewable};
+    return Box{window,           attributes.x,      attributes.y,
+               attributes.width, attributes.height, attributes.map_state == IsViewable};
 }
 
 std::vector<Window> childrenOf(Display* display, Window window, Window* parent = nullptr)

@@ -28,9 +28,9 @@ bool Lv2Editor::open(unsigned long x11Parent, std::string& error)
     LilvNode* x11Class = lilv_new_uri(world, LV2_UI__X11UI);
     LilvUIs* uis = lilv_plugin_get_uis(plugin_->lilvPlugin());
     const LilvUI* ui = nullptr;
-    LILV_FOREACH (uis, i, uis)
-        if (lilv_ui_is_a(lilv_uis_get(uis, i), x11Class))
-            ui = lilv_uis_get(uis, i);
+    LILV_FOREACH(uis, i, uis)
+    if (lilv_ui_is_a(lilv_uis_get(uis, i), x11Class))
+        ui = lilv_uis_get(uis, i);
     std::string uiUri, binary, bundle;
     if (ui != nullptr) {
         uiUri = lilv_node_as_uri(lilv_ui_get_uri(ui));
@@ -171,10 +171,7 @@ void Lv2Editor::automate(uint32_t index, float value)
         descriptor_->port_event(handle_, plugin_->portOfParameter(index), sizeof(float), 0, &value);
 }
 
-std::string Lv2Editor::savedWindowSettings()
-{
-    return plugin_->savedStates()["urn:distrho:ui"];
-}
+std::string Lv2Editor::savedWindowSettings() { return plugin_->savedStates()["urn:distrho:ui"]; }
 
 void Lv2Editor::passMidiOutputToUi(uint8_t status, uint8_t data1, uint8_t data2)
 {

@@ -32,10 +32,7 @@ std::unique_ptr<Lv2Plugin> createLv2Plugin()
     return plugin;
 }
 
-std::unique_ptr<HostedPlugin> createLv2ForTest()
-{
-    return createLv2Plugin();
-}
+std::unique_ptr<HostedPlugin> createLv2ForTest() { return createLv2Plugin(); }
 
 TEST(Lv2Identity, BundleDeclaresTheGeneratorWithItsPorts)
 {
@@ -180,7 +177,8 @@ TEST(Lv2EventInput, TheLargestStatesThePageWritesFitTogetherInTheDeclaredMinimum
     ASSERT_TRUE(parseEngineDocument(pageText, expected)) << "the plug-in's reader refuses the page's largest document";
     const std::string held = base64Decode(saved["urn:distrho:engine"].c_str());
     EXPECT_TRUE(held == writeEngineDocument(expected))
-        << "the plug-in does not hold the engine document sent; it holds:\n" << held.substr(0, 400);
+        << "the plug-in does not hold the engine document sent; it holds:\n"
+        << held.substr(0, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lv2, HostPlayback, testing::Values(HostFormat{"LV2", createLv2ForTest, true}), hostFormatName);

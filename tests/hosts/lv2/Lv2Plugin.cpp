@@ -29,10 +29,7 @@ namespace {
 // The plug-in keeps states it does not show to hosts under this prefix.
 constexpr const char* kEngineStateKey = "urn:distrho:engine";
 
-std::string nodeText(const LilvNode* node)
-{
-    return node != nullptr ? lilv_node_as_string(node) : "";
-}
+std::string nodeText(const LilvNode* node) { return node != nullptr ? lilv_node_as_string(node) : ""; }
 
 } // namespace
 
@@ -57,10 +54,7 @@ struct Lv2HostCallbacks {
         static_cast<Lv2Plugin*>(handle)->workQueue_.emplace_back(bytes, bytes + size);
         return LV2_WORKER_SUCCESS;
     }
-    static LV2_Worker_Status respond(LV2_Worker_Respond_Handle, uint32_t, const void*)
-    {
-        return LV2_WORKER_SUCCESS;
-    }
+    static LV2_Worker_Status respond(LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; }
     static const void* portValue(const char* symbol, void* self, uint32_t* size, uint32_t* type)
     {
         auto* plugin = static_cast<Lv2Plugin*>(self);
@@ -186,10 +180,7 @@ Lv2Plugin::~Lv2Plugin()
         lilv_world_free(world_);
 }
 
-std::string Lv2Plugin::uri() const
-{
-    return nodeText(lilv_plugin_get_uri(plugin_));
-}
+std::string Lv2Plugin::uri() const { return nodeText(lilv_plugin_get_uri(plugin_)); }
 
 std::string Lv2Plugin::name() const
 {
@@ -269,8 +260,8 @@ bool Lv2Plugin::loadEngineDocument(const std::string& documentText)
 {
     if (instance_ == nullptr)
         return false;
-    const auto* state = static_cast<const LV2_State_Interface*>(
-        lilv_instance_get_extension_data(instance_, LV2_STATE__interface));
+    const auto* state
+        = static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance_, LV2_STATE__interface));
     if (state == nullptr)
         return false;
     Lv2HostCallbacks::EngineValue value{this, rotanova::base64Encode(documentText)};
@@ -287,12 +278,13 @@ std::map<std::string, std::string> Lv2Plugin::presets() const
     LilvNode* presetClass = lilv_new_uri(world_, LV2_PRESETS__Preset);
     LilvNode* label = lilv_new_uri(world_, LILV_NS_RDFS "label");
     LilvNodes* related = lilv_plugin_get_related(plugin_, presetClass);
-    LILV_FOREACH (nodes, i, related) {
+    LILV_FOREACH(nodes, i, related)
+    {
         const LilvNode* preset = lilv_nodes_get(related, i);
         lilv_world_load_resource(world_, preset);
         LilvNodes* labels = lilv_world_find_nodes(world_, preset, label, nullptr);
-        result[lilv_node_as_uri(preset)] = labels != nullptr && lilv_nodes_size(labels) > 0
-            ? lilv_node_as_string(lilv_nodes_get_first(labels)) : "";
+        result[lilv_node_as_uri(preset)]
+            = labels != nullptr && lilv_nodes_size(labels) > 0 ? lilv_node_as_string(lilv_nodes_get_first(labels)) : "";
         lilv_nodes_free(labels);
     }
     lilv_nodes_free(related);
@@ -321,10 +313,7 @@ bool Lv2Plugin::loadProgram(uint32_t index)
     return true;
 }
 
-void Lv2Plugin::setParameter(uint32_t index, float value)
-{
-    controls_[portOfParameter_.at(index)] = value;
-}
+void Lv2Plugin::setParameter(uint32_t index, float value) { controls_[portOfParameter_.at(index)] = value; }
 
 void Lv2Plugin::writeControlPort(uint32_t port, float value)
 {
@@ -343,8 +332,8 @@ void Lv2Plugin::writeEventNextBlock(uint32_t port, const LV2_Atom* atom, uint32_
 const Lv2Plugin::BlockUrids& Lv2Plugin::blockUrids()
 {
     if (blockUrids_.position == 0) {
-        blockUrids_ = {map(LV2_TIME__Position), map(LV2_TIME__frame),       map(LV2_TIME__speed),
-                       map(LV2_TIME__bar),      map(LV2_TIME__barBeat),     map(LV2_TIME__beatUnit),
+        blockUrids_ = {map(LV2_TIME__Position),    map(LV2_TIME__frame),          map(LV2_TIME__speed),
+                       map(LV2_TIME__bar),         map(LV2_TIME__barBeat),        map(LV2_TIME__beatUnit),
                        map(LV2_TIME__beatsPerBar), map(LV2_TIME__beatsPerMinute), map(LV2_ATOM__Chunk),
                        map(LV2_MIDI__MidiEvent)};
         lv2_atom_forge_init(&blockUrids_.forge, &mapFeature_);
@@ -406,7 +395,8 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
     lilv_instance_run(instance_, transport.frames);
     runWorker();
 
-    LV2_ATOM_SEQUENCE_FOREACH (out, event) {
+    LV2_ATOM_SEQUENCE_FOREACH(out, event)
+    {
         if (event->body.type != urid.midiEvent) {
             const auto* atom = reinterpret_cast<const uint8_t*>(&event->body);
             outputAtoms_.emplace_back(atom, atom + lv2_atom_total_size(&event->body));
@@ -433,8 +423,8 @@ std::vector<std::vector<uint8_t>> Lv2Plugin::takeOutputAtoms()
 
 void Lv2Plugin::runWorker()
 {
-    const auto* worker = static_cast<const LV2_Worker_Interface*>(
-        lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+    const auto* worker
+        = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
     std::vector<std::vector<uint8_t>> work;
     work.swap(workQueue_);
     for (const auto& item : work)
@@ -452,7 +442,8 @@ uint32_t Lv2Plugin::declaredEventBufferMinimum(bool input) const
     for (const Lv2PortInfo& info : ports_) {
         if (!info.atom || info.input != input)
             continue;
-        LilvNodes* values = lilv_port_get_value(plugin_, lilv_plugin_get_port_by_index(plugin_, info.index), minimumSize);
+        LilvNodes* values
+            = lilv_port_get_value(plugin_, lilv_plugin_get_port_by_index(plugin_, info.index), minimumSize);
         if (values != nullptr && lilv_nodes_size(values) > 0 && lilv_node_is_int(lilv_nodes_get_first(values)))
             declared = static_cast<uint32_t>(lilv_node_as_int(lilv_nodes_get_first(values)));
         lilv_nodes_free(values);
@@ -461,10 +452,7 @@ uint32_t Lv2Plugin::declaredEventBufferMinimum(bool input) const
     return declared;
 }
 
-float Lv2Plugin::outputParameter(uint32_t index) const
-{
-    return controls_[portOfParameter_.at(index)];
-}
+float Lv2Plugin::outputParameter(uint32_t index) const { return controls_[portOfParameter_.at(index)]; }
 
 std::string Lv2Plugin::saveState()
 {
@@ -475,8 +463,8 @@ std::string Lv2Plugin::saveState()
                                                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features_.data());
     if (state == nullptr)
         return {};
-    char* text = lilv_state_to_string(world_, &mapFeature_, &unmapFeature_, state, "urn:rotanova:test:project",
-                                      nullptr);
+    char* text
+        = lilv_state_to_string(world_, &mapFeature_, &unmapFeature_, state, "urn:rotanova:test:project", nullptr);
     std::string result = text != nullptr ? text : "";
     lilv_free(text);
     lilv_state_free(state);
@@ -489,21 +477,21 @@ std::map<std::string, std::string> Lv2Plugin::savedStates()
         Lv2Plugin* plugin;
         std::map<std::string, std::string> values;
     } saved{this, {}};
-    const auto* state = instance_ != nullptr ? static_cast<const LV2_State_Interface*>(
-                            lilv_instance_get_extension_data(instance_, LV2_STATE__interface))
-                                             : nullptr;
+    const auto* state = instance_ != nullptr
+        ? static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance_, LV2_STATE__interface))
+        : nullptr;
     if (state == nullptr)
         return {};
-    const LV2_State_Store_Function store = [](LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
-                                              uint32_t, uint32_t) {
-        auto* into = static_cast<Saved*>(handle);
-        std::string text(static_cast<const char*>(value), size);
-        while (!text.empty() && text.back() == '\0')
-            text.pop_back();
-        const char* uri = into->plugin->unmap(key);
-        into->values[uri != nullptr ? uri : ""] = text;
-        return LV2_STATE_SUCCESS;
-    };
+    const LV2_State_Store_Function store
+        = [](LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t, uint32_t) {
+              auto* into = static_cast<Saved*>(handle);
+              std::string text(static_cast<const char*>(value), size);
+              while (!text.empty() && text.back() == '\0')
+                  text.pop_back();
+              const char* uri = into->plugin->unmap(key);
+              into->values[uri != nullptr ? uri : ""] = text;
+              return LV2_STATE_SUCCESS;
+          };
     state->save(lilv_instance_get_handle(instance_), store, &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
                 features_.data());
     return saved.values;

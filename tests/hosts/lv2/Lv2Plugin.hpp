@@ -124,9 +124,9 @@ private:
 
     // Ports.
     std::vector<Lv2PortInfo> ports_;
-    std::vector<float> controls_;             // by port index
+    std::vector<float> controls_; // by port index
     std::map<uint32_t, uint32_t> portOfParameter_;
-    std::vector<std::vector<float>> audio_;   // by audio output
+    std::vector<std::vector<float>> audio_; // by audio output
     uint32_t eventBufferBytes_ = 65536;
     std::vector<uint64_t> eventsIn_, eventsOut_; // atom sequences, 8-byte aligned
     std::vector<uint32_t> eventsLeftOut_;

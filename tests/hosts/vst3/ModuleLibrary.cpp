@@ -25,10 +25,7 @@ std::string vst3ModulePath(const std::string& bundlePath)
 #endif
 }
 
-ModuleLibrary::~ModuleLibrary()
-{
-    close();
-}
+ModuleLibrary::~ModuleLibrary() { close(); }
 
 #ifdef _WIN32
 
@@ -67,10 +64,7 @@ bool ModuleLibrary::open(const std::string& path, std::string& error)
     return handle_ != nullptr;
 }
 
-void* ModuleLibrary::symbol(const char* name) const
-{
-    return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
-}
+void* ModuleLibrary::symbol(const char* name) const { return handle_ != nullptr ? dlsym(handle_, name) : nullptr; }
 
 void ModuleLibrary::close()
 {

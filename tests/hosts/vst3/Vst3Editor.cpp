@@ -8,7 +8,8 @@ Vst3Editor::Vst3Editor(std::unique_ptr<Vst3Plugin> plugin)
     : plugin_(std::move(plugin))
 {
     frame_.onResizeRequest([this](const v3_view_rect& rect) {
-        return takeSizeRequest({static_cast<unsigned>(rect.right - rect.left), static_cast<unsigned>(rect.bottom - rect.top)});
+        return takeSizeRequest(
+            {static_cast<unsigned>(rect.right - rect.left), static_cast<unsigned>(rect.bottom - rect.top)});
     });
 }
 
@@ -22,10 +23,7 @@ void Vst3Editor::runHostLoopOnce()
     }
 }
 
-Vst3Editor::~Vst3Editor()
-{
-    close();
-}
+Vst3Editor::~Vst3Editor() { close(); }
 
 bool Vst3Editor::open(unsigned long x11Parent, std::string& error)
 {
@@ -39,7 +37,8 @@ bool Vst3Editor::open(unsigned long x11Parent, std::string& error)
         return false;
     }
     v3_view_rect size{};
-    if (v3_cpp_obj(view_)->get_size(view_, &size) != V3_OK || size.right - size.left <= 0 || size.bottom - size.top <= 0) {
+    if (v3_cpp_obj(view_)->get_size(view_, &size) != V3_OK || size.right - size.left <= 0
+        || size.bottom - size.top <= 0) {
         error = "the view reports no size";
         return false;
     }
@@ -71,10 +70,7 @@ void Vst3Editor::automate(uint32_t index, float value)
     plugin_->process(stopped, events);
 }
 
-std::string Vst3Editor::savedWindowSettings()
-{
-    return readDpfStateBlob(plugin_->saveState()).states["ui"];
-}
+std::string Vst3Editor::savedWindowSettings() { return readDpfStateBlob(plugin_->saveState()).states["ui"]; }
 
 void Vst3Editor::close()
 {

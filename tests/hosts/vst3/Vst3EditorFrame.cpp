@@ -66,7 +66,8 @@ struct PlugFrameFunctions {
 };
 
 PlugFrame::PlugFrame(HostRunLoop& runLoop)
-    : table_(&PlugFrameFunctions::table), runLoop_(runLoop)
+    : table_(&PlugFrameFunctions::table)
+    , runLoop_(runLoop)
 {
 }
 

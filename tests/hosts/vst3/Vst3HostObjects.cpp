@@ -34,8 +34,9 @@ struct MemoryStreamFunctions {
     static v3_result V3_API seek(void* self, int64_t offset, int32_t mode, int64_t* result)
     {
         MemoryStream& s = objectOf<MemoryStream>(self);
-        int64_t base = mode == V3_SEEK_SET ? 0 : mode == V3_SEEK_CUR ? static_cast<int64_t>(s.position_)
-                                                                     : static_cast<int64_t>(s.bytes_.size());
+        int64_t base = mode == V3_SEEK_SET ? 0
+            : mode == V3_SEEK_CUR          ? static_cast<int64_t>(s.position_)
+                                           : static_cast<int64_t>(s.bytes_.size());
         const int64_t target = base + offset;
         if (target < 0 || target > static_cast<int64_t>(s.bytes_.size()))
             return V3_INVALID_ARG;
@@ -49,8 +50,7 @@ struct MemoryStreamFunctions {
         *position = static_cast<int64_t>(objectOf<MemoryStream>(self).position_);
         return V3_OK;
     }
-    static constexpr Vst3Table<v3_bstream> table{unknownFunctions<v3_bstream_iid>(),
-                                                 {read, write, seek, tell}};
+    static constexpr Vst3Table<v3_bstream> table{unknownFunctions<v3_bstream_iid>(), {read, write, seek, tell}};
 };
 
 MemoryStream::MemoryStream()
@@ -81,8 +81,7 @@ struct EventListFunctions {
         objectOf<EventList>(self).events_.push_back(*event);
         return V3_OK;
     }
-    static constexpr Vst3Table<v3_event_list> table{unknownFunctions<v3_event_list_iid>(),
-                                                    {count, get, add}};
+    static constexpr Vst3Table<v3_event_list> table{unknownFunctions<v3_event_list_iid>(), {count, get, add}};
 };
 
 EventList::EventList()
@@ -115,8 +114,8 @@ struct ParamValueQueueFunctions {
             *index = static_cast<int32_t>(q.points_.size() - 1);
         return V3_OK;
     }
-    static constexpr Vst3Table<v3_param_value_queue> table{
-        unknownFunctions<v3_param_value_queue_iid>(), {id, count, get, add}};
+    static constexpr Vst3Table<v3_param_value_queue> table{unknownFunctions<v3_param_value_queue_iid>(),
+                                                           {id, count, get, add}};
 };
 
 ParamValueQueue::ParamValueQueue(v3_param_id id)
@@ -146,8 +145,7 @@ struct ParamChangesFunctions {
                 *index = static_cast<int32_t>(i);
         return q.interface();
     }
-    static constexpr Vst3Table<v3_param_changes> table{unknownFunctions<v3_param_changes_iid>(),
-                                                       {count, get, add}};
+    static constexpr Vst3Table<v3_param_changes> table{unknownFunctions<v3_param_changes_iid>(), {count, get, add}};
 };
 
 ParamChanges::ParamChanges()
@@ -167,16 +165,14 @@ ParamValueQueue& ParamChanges::queueFor(v3_param_id id)
 // ---- HostAttributeList and HostMessage ---------------------------------------------------------
 
 struct HostAttributeListFunctions {
-    template <typename Value>
-    static v3_result store(std::map<std::string, Value>& values, const char* id, Value value)
+    template <typename Value> static v3_result store(std::map<std::string, Value>& values, const char* id, Value value)
     {
         if (id == nullptr)
             return V3_INVALID_ARG;
         values[id] = std::move(value);
         return V3_OK;
     }
-    template <typename Value>
-    static const Value* find(const std::map<std::string, Value>& values, const char* id)
+    template <typename Value> static const Value* find(const std::map<std::string, Value>& values, const char* id)
     {
         if (id == nullptr)
             return nullptr;
@@ -273,7 +269,10 @@ struct HostMessageFunctions {
     }
     static const char* V3_API id(void* self) { return objectOf<HostMessage>(self).id_.c_str(); }
     static void V3_API setId(void* self, const char* id) { objectOf<HostMessage>(self).id_ = id != nullptr ? id : ""; }
-    static v3_attribute_list** V3_API attributes(void* self) { return objectOf<HostMessage>(self).attributes_.interface(); }
+    static v3_attribute_list** V3_API attributes(void* self)
+    {
+        return objectOf<HostMessage>(self).attributes_.interface();
+    }
     static constexpr Vst3Table<v3_message> table{{query, ref, unref}, {id, setId, attributes}};
 };
 
@@ -282,10 +281,7 @@ HostMessage::HostMessage()
 {
 }
 
-v3_message** HostMessage::create()
-{
-    return asInterface<v3_message>(*new HostMessage());
-}
+v3_message** HostMessage::create() { return asInterface<v3_message>(*new HostMessage()); }
 
 // ---- HostApplication and ComponentHandler ------------------------------------------------------
 
@@ -306,8 +302,7 @@ struct HostApplicationFunctions {
         *object = nullptr;
         return V3_NOT_IMPLEMENTED;
     }
-    static constexpr Vst3Table<v3_host_application> table{
-        unknownFunctions<v3_host_application_iid>(), {name, create}};
+    static constexpr Vst3Table<v3_host_application> table{unknownFunctions<v3_host_application_iid>(), {name, create}};
 };
 
 HostApplication::HostApplication()
@@ -327,8 +322,8 @@ struct ComponentHandlerFunctions {
         ++objectOf<ComponentHandler>(self).restartRequests_;
         return V3_OK;
     }
-    static constexpr Vst3Table<v3_component_handler> table{
-        unknownFunctions<v3_component_handler_iid>(), {edit, perform, edit, restart}};
+    static constexpr Vst3Table<v3_component_handler> table{unknownFunctions<v3_component_handler_iid>(),
+                                                           {edit, perform, edit, restart}};
 };
 
 ComponentHandler::ComponentHandler()

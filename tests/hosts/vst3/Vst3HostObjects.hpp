@@ -24,28 +24,19 @@
 
 namespace rotanova::hosts {
 
-template <typename Functions>
-struct Vst3Table {
+template <typename Functions> struct Vst3Table {
     v3_funknown unknown;
     Functions functions;
 };
 
 // The host object behind the `self` pointer a plug-in passes back.
-template <typename Object>
-Object& objectOf(void* self)
-{
-    return *static_cast<Object*>(self);
-}
+template <typename Object> Object& objectOf(void* self) { return *static_cast<Object*>(self); }
 
 // Host objects live as long as the host keeps them; counting is all the
 // plug-in needs from ref and unref.
-inline uint32_t V3_API keepAlive(void*)
-{
-    return 1;
-}
+inline uint32_t V3_API keepAlive(void*) { return 1; }
 
-template <const v3_tuid& Iid>
-v3_result V3_API queryInterface(void* self, const v3_tuid iid, void** object)
+template <const v3_tuid& Iid> v3_result V3_API queryInterface(void* self, const v3_tuid iid, void** object)
 {
     if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, Iid)) {
         *object = self;
@@ -55,15 +46,13 @@ v3_result V3_API queryInterface(void* self, const v3_tuid iid, void** object)
     return V3_NO_INTERFACE;
 }
 
-template <const v3_tuid& Iid>
-constexpr v3_funknown unknownFunctions()
+template <const v3_tuid& Iid> constexpr v3_funknown unknownFunctions()
 {
     return v3_funknown{queryInterface<Iid>, keepAlive, keepAlive};
 }
 
 // The plug-in's view of a host object: a pointer to its table pointer.
-template <typename Interface, typename Object>
-Interface** asInterface(Object& object)
+template <typename Interface, typename Object> Interface** asInterface(Object& object)
 {
     return reinterpret_cast<Interface**>(&object);
 }

@@ -34,10 +34,7 @@ std::unique_ptr<Vst3Plugin> createVst3Plugin()
     return plugin;
 }
 
-std::unique_ptr<HostedPlugin> createVst3ForTest()
-{
-    return createVst3Plugin();
-}
+std::unique_ptr<HostedPlugin> createVst3ForTest() { return createVst3Plugin(); }
 
 TEST(Vst3Identity, FactoryListsOneInstrumentGeneratorFromHalvornSound)
 {
@@ -88,9 +85,8 @@ TEST(Vst3Identity, ControllerListsEveryParameterWithItsDefault)
         bool readOnly;
     };
     const Expected cases[] = {
-        {0, 0.0, false},  {1, 1.0, false}, {2, -1.0, true}, {3, 0.0, true},
-        {4, 4.0, false},  {5, 16.0, false}, {7, 1.0, false}, {16, 2.0, false}, {18, 4.0, false},
-        {40, 8.0, false}, {99, 0.0, false},
+        {0, 0.0, false}, {1, 1.0, false},  {2, -1.0, true},  {3, 0.0, true},   {4, 4.0, false},  {5, 16.0, false},
+        {7, 1.0, false}, {16, 2.0, false}, {18, 4.0, false}, {40, 8.0, false}, {99, 0.0, false},
     };
     for (const Expected& e : cases) {
         SCOPED_TRACE(parameterName(e.index));

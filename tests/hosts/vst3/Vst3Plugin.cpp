@@ -16,10 +16,7 @@ namespace rotanova::hosts {
 
 namespace {
 
-std::string fixedText(const char* text, size_t capacity)
-{
-    return std::string(text, strnlen(text, capacity));
-}
+std::string fixedText(const char* text, size_t capacity) { return std::string(text, strnlen(text, capacity)); }
 
 #ifdef _WIN32
 using EntryFunction = bool (*)();
@@ -275,14 +272,12 @@ std::vector<Vst3BusInfo> Vst3Plugin::buses(int32_t mediaType, int32_t direction)
     return result;
 }
 
-v3_plugin_view** Vst3Plugin::createEditorView()
-{
-    return v3_cpp_obj(controller_)->create_view(controller_, "editor");
-}
+v3_plugin_view** Vst3Plugin::createEditorView() { return v3_cpp_obj(controller_)->create_view(controller_, "editor"); }
 
 void Vst3Plugin::setControllerParameter(uint32_t index, float value)
 {
-    v3_cpp_obj(controller_)->set_parameter_normalised(controller_, parameterIds_.at(index), normalisedValue(index, value));
+    v3_cpp_obj(controller_)
+        ->set_parameter_normalised(controller_, parameterIds_.at(index), normalisedValue(index, value));
 }
 
 std::vector<Vst3ParameterInfo> Vst3Plugin::parameters() const
@@ -325,8 +320,8 @@ bool Vst3Plugin::loadProgram(uint32_t index)
     if (program == nullptr || program->stepCount <= 0 || index > static_cast<uint32_t>(program->stepCount))
         return false;
     // A host's program list sets the program-change parameter on the edit controller.
-    return v3_cpp_obj(controller_)->set_parameter_normalised(controller_, program->id,
-                                                             static_cast<double>(index) / program->stepCount)
+    return v3_cpp_obj(controller_)
+               ->set_parameter_normalised(controller_, program->id, static_cast<double>(index) / program->stepCount)
         == V3_OK;
 }
 
@@ -340,7 +335,8 @@ std::vector<std::string> Vst3Plugin::programNames() const
     for (int32_t i = 0; i <= program->stepCount; ++i) {
         v3_str_128 text{};
         const double normalised = program->stepCount > 0 ? static_cast<double>(i) / program->stepCount : 0.0;
-        if (v3_cpp_obj(controller_)->get_parameter_string_for_value(controller_, program->id, normalised, text) != V3_OK)
+        if (v3_cpp_obj(controller_)->get_parameter_string_for_value(controller_, program->id, normalised, text)
+            != V3_OK)
             break;
         names.push_back(utf16ToUtf8(text, 128));
     }

@@ -13,8 +13,8 @@
 #define START_NAMESPACE_DISTRHO namespace DISTRHO {
 #define END_NAMESPACE_DISTRHO }
 #define USE_NAMESPACE_DISTRHO using namespace DISTRHO;
-#define DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClassName) \
-    ClassName(const ClassName&) = delete;                          \
+#define DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ClassName)                                                     \
+    ClassName(const ClassName&) = delete;                                                                              \
     ClassName& operator=(const ClassName&) = delete;
 
 typedef unsigned int uint;
@@ -62,9 +62,9 @@ public:
     // What the framework would call; public here so tests can play the host.
     virtual void parameterChanged(uint32_t index, float value) = 0;
     virtual void stateChanged(const char* key, const char* value) = 0;
-    virtual void programLoaded(uint32_t) {}
+    virtual void programLoaded(uint32_t) { }
     virtual void sampleRateChanged(double newSampleRate);
-    virtual void uiIdle() {}
+    virtual void uiIdle() { }
     virtual void onResize(const ResizeEvent& event);
     virtual void onDisplay() = 0;
 

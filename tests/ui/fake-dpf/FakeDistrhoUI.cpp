@@ -36,7 +36,9 @@ void d_stderr(const char* format, ...)
 }
 
 UI::UI(uint width, uint height, bool)
-    : width_(width), height_(height), scaleFactor_(nextScaleFactor)
+    : width_(width)
+    , height_(height)
+    , scaleFactor_(nextScaleFactor)
 {
     window_.handle = nextHandle++;
 }
@@ -82,8 +84,8 @@ void UI::sendNote(uint8_t channel, uint8_t note, uint8_t velocity)
                                + std::to_string(velocity));
 }
 
-void UI::sampleRateChanged(double) {}
+void UI::sampleRateChanged(double) { }
 
-void UI::onResize(const ResizeEvent&) {}
+void UI::onResize(const ResizeEvent&) { }
 
 } // namespace DISTRHO

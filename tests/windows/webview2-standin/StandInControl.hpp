@@ -8,16 +8,16 @@
 // The asynchronous steps of a creation.
 enum StandInStep {
     kStandInEnvironment = 0, // CreateCoreWebView2EnvironmentWithOptions -> environment handler
-    kStandInController = 1,  // CreateCoreWebView2Controller -> controller handler
-    kStandInScript = 2,      // AddScriptToExecuteOnDocumentCreated -> script handler
+    kStandInController = 1, // CreateCoreWebView2Controller -> controller handler
+    kStandInScript = 2, // AddScriptToExecuteOnDocumentCreated -> script handler
     kStandInStepCount = 3,
 };
 
 // How a step answers.
 enum StandInAnswer {
-    kStandInPosted = 0,  // completes from the message loop, as the runtime does (the default)
-    kStandInHeld = 1,    // waits for standinComplete
-    kStandInAtOnce = 2,  // completes inside the call
+    kStandInPosted = 0, // completes from the message loop, as the runtime does (the default)
+    kStandInHeld = 1, // waits for standinComplete
+    kStandInAtOnce = 2, // completes inside the call
     kStandInRefused = 3, // the call itself fails with the result; no completion
 };
 

@@ -117,8 +117,7 @@ void post(std::function<void()> work)
 }
 
 // A handler of the caller, kept with a reference of ours until it is used or dropped.
-template <typename Handler>
-class HeldHandler {
+template <typename Handler> class HeldHandler {
 public:
     explicit HeldHandler(Handler* handler)
         : handler_(handler)
@@ -168,8 +167,7 @@ HRESULT answerStep(int step, const std::function<void(HRESULT)>& complete)
 }
 
 // Reference counting and the live count of the stand-in's own objects.
-template <typename Interface, const IID& Iid>
-class Object : public Interface {
+template <typename Interface, const IID& Iid> class Object : public Interface {
 public:
     Object() { ++runtime().liveObjects; }
     Object(const Object&) = delete;
@@ -212,7 +210,8 @@ class MessageArgs final
     : public Object<ICoreWebView2WebMessageReceivedEventArgs, IID_ICoreWebView2WebMessageReceivedEventArgs> {
 public:
     explicit MessageArgs(const wchar_t* text)
-        : isString_(text != nullptr), text_(text != nullptr ? text : L"")
+        : isString_(text != nullptr)
+        , text_(text != nullptr ? text : L"")
     {
     }
     STANDIN_UNEXPECTED(get_Source)
@@ -492,10 +491,11 @@ void recordOptions(IUnknown* given)
     }
     BOOL singleSignOn = TRUE;
     options->get_AllowSingleSignOnUsingOSPrimaryAccount(&singleSignOn);
-    runtime().record("options arguments=" + optionText(options, &ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments)
-                     + " language=" + optionText(options, &ICoreWebView2EnvironmentOptions::get_Language)
-                     + " target=" + optionText(options, &ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion)
-                     + " singleSignOn=" + std::to_string(singleSignOn));
+    runtime().record(
+        "options arguments=" + optionText(options, &ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments)
+        + " language=" + optionText(options, &ICoreWebView2EnvironmentOptions::get_Language)
+        + " target=" + optionText(options, &ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion)
+        + " singleSignOn=" + std::to_string(singleSignOn));
     options->Release();
 }
 
@@ -519,18 +519,20 @@ HRESULT createEnvironment(const std::string& how, PCWSTR userDataFolder, ICoreWe
 
 extern "C" {
 
-__declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR browserExecutableFolder, PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* options,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+__declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateCoreWebView2EnvironmentWithOptions(PCWSTR browserExecutableFolder, PCWSTR userDataFolder,
+                                             ICoreWebView2EnvironmentOptions* options,
+                                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
 {
     return createEnvironment(std::string("CreateCoreWebView2EnvironmentWithOptions browserFolder=")
                                  + utf8(browserExecutableFolder),
                              userDataFolder, options, handler);
 }
 
-__declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
-    BOOL loaderFlag, int runtimeKind, PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* options,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+__declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(BOOL loaderFlag, int runtimeKind, PCWSTR userDataFolder,
+                                                ICoreWebView2EnvironmentOptions* options,
+                                                ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
 {
     return createEnvironment("CreateWebViewEnvironmentWithOptionsInternal flag=" + std::to_string(loaderFlag)
                                  + " kind=" + std::to_string(runtimeKind),
@@ -598,14 +600,8 @@ __declspec(dllexport) int __cdecl standinCallLog(char* buffer, int size)
     return static_cast<int>(log.size());
 }
 
-__declspec(dllexport) int __cdecl standinLiveObjects()
-{
-    return runtime().liveObjects;
-}
+__declspec(dllexport) int __cdecl standinLiveObjects() { return runtime().liveObjects; }
 
-__declspec(dllexport) int __cdecl standinHandlersHeld()
-{
-    return runtime().handlersHeld;
-}
+__declspec(dllexport) int __cdecl standinHandlersHeld() { return runtime().handlersHeld; }
 
 } // extern "C"

@@ -2,7 +2,7 @@
 
 export function encodeText(text) {
   const bytes = new TextEncoder().encode(String(text));
-  let binary = "";
+  let binary = '';
   for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return btoa(binary);
 }
@@ -12,5 +12,5 @@ export function decodeText(value) {
   const binary = atob(String(value));
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
 }

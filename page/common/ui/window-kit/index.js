@@ -1,18 +1,18 @@
 // The page's layer between its editor and the plug-in window: storage, events from the native
 // side, toasts, dialogs, menus, zoom and size requests. It knows nothing of rings.
-import { decodeText } from "./base64.js";
-import { createStorage, installAsLocalStorage } from "./storage.js";
-import { createToast } from "./toast.js";
-import { createDialogs } from "./dialog.js";
-import { createMenus } from "./menu.js";
-import { createZoom } from "./zoom.js";
-import "./window-kit.css";
+import { decodeText } from './base64.js';
+import { createStorage, installAsLocalStorage } from './storage.js';
+import { createToast } from './toast.js';
+import { createDialogs } from './dialog.js';
+import { createMenus } from './menu.js';
+import { createZoom } from './zoom.js';
+import './window-kit.css';
 
-export { encodeText, decodeText } from "./base64.js";
-export { placeMenu } from "./menu.js";
-export { zoomFor, defaultScale, effectiveScale } from "./zoom.js";
+export { encodeText, decodeText } from './base64.js';
+export { placeMenu } from './menu.js';
+export { zoomFor, defaultScale, effectiveScale } from './zoom.js';
 
-export const ACTION_BAR_CLASS = "action-bar";
+export const ACTION_BAR_CLASS = 'action-bar';
 
 export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, post, onStorage, renderAll }) {
   const doc = win.document;
@@ -23,10 +23,10 @@ export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, post
   const actionBarHooks = [];
 
   function stateChanged(key, value) {
-    if (key === "windowStorage") {
+    if (key === 'windowStorage') {
       let text;
       try {
-        text = decodeText(value ?? "");
+        text = decodeText(value ?? '');
       } catch {
         return;
       }
@@ -43,7 +43,7 @@ export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, post
   // Every action bar that appears in the page gets what the kit puts there (the version button).
   function fillActionBar(bar) {
     if (bar.dataset.kitFilled) return;
-    bar.dataset.kitFilled = "1";
+    bar.dataset.kitFilled = '1';
     for (const hook of actionBarHooks) hook(bar);
   }
 
@@ -61,7 +61,7 @@ export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, post
     askDialog: createDialogs(doc),
     popupMenu: createMenus(doc, () => zoom.zoom()),
     openLink(url) {
-      post("plugin open " + url);
+      post('plugin open ' + url);
     },
     fillActionBar,
     onActionBar(hook) {
@@ -72,7 +72,7 @@ export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, post
       zoom.start();
       fillActionBars();
       new win.MutationObserver(fillActionBars).observe(doc.body, { childList: true, subtree: true });
-      post("plugin hello");
+      post('plugin hello');
     },
   };
 }

@@ -22,9 +22,9 @@ export function placeMenu({ anchor, width, height, windowWidth, windowHeight, al
 // action is a list of items opens that list as a nested level.
 export function createMenus(doc, zoomOf) {
   const win = doc.defaultView;
-  const menu = doc.createElement("div");
-  menu.className = "wk-menu";
-  menu.setAttribute("role", "menu");
+  const menu = doc.createElement('div');
+  menu.className = 'wk-menu';
+  menu.setAttribute('role', 'menu');
   menu.hidden = true;
   doc.body.appendChild(menu);
   let anchorEl = null;
@@ -34,16 +34,16 @@ export function createMenus(doc, zoomOf) {
   const hide = () => {
     menu.hidden = true;
     levels = [];
-    if (outsideListener) doc.removeEventListener("pointerdown", outsideListener, true);
+    if (outsideListener) doc.removeEventListener('pointerdown', outsideListener, true);
     outsideListener = null;
   };
 
   const place = () => {
     const z = zoomOf() || 1;
     const rect = anchorEl.getBoundingClientRect();
-    menu.style.maxHeight = "";
-    menu.style.left = "0px";
-    menu.style.top = "0px";
+    menu.style.maxHeight = '';
+    menu.style.left = '0px';
+    menu.style.top = '0px';
     const box = menu.getBoundingClientRect();
     const at = placeMenu({
       anchor: rect,
@@ -51,46 +51,50 @@ export function createMenus(doc, zoomOf) {
       height: box.height,
       windowWidth: win.innerWidth,
       windowHeight: win.innerHeight,
-      alignLeft: anchorEl.dataset.menuAlign === "left",
+      alignLeft: anchorEl.dataset.menuAlign === 'left',
     });
-    menu.style.maxHeight = at.maxHeight / z + "px";
-    menu.style.left = at.left / z + "px";
-    menu.style.top = at.top / z + "px";
+    menu.style.maxHeight = at.maxHeight / z + 'px';
+    menu.style.left = at.left / z + 'px';
+    menu.style.top = at.top / z + 'px';
   };
 
   const show = (items) => {
-    menu.textContent = "";
+    menu.textContent = '';
     if (levels.length > 1) {
-      menu.appendChild(itemButton("\u2039 back", false, () => {
-        levels.pop();
-        show(levels[levels.length - 1]);
-      }));
+      menu.appendChild(
+        itemButton('\u2039 back', false, () => {
+          levels.pop();
+          show(levels[levels.length - 1]);
+        }),
+      );
     }
     for (const item of items) {
       const nested = Array.isArray(item.action);
-      const label = nested ? item.label + "  \u203a" : item.label;
-      menu.appendChild(itemButton(label, item.disabled, () => {
-        if (nested) {
-          levels.push(item.action);
-          show(item.action);
-        } else {
-          hide();
-          if (typeof item.action === "function") item.action();
-        }
-      }));
+      const label = nested ? item.label + '  \u203a' : item.label;
+      menu.appendChild(
+        itemButton(label, item.disabled, () => {
+          if (nested) {
+            levels.push(item.action);
+            show(item.action);
+          } else {
+            hide();
+            if (typeof item.action === 'function') item.action();
+          }
+        }),
+      );
     }
     menu.hidden = false;
     place();
   };
 
   const itemButton = (label, disabled, onChoose) => {
-    const button = doc.createElement("button");
-    button.type = "button";
-    button.className = "wk-menu-item";
-    button.setAttribute("role", "menuitem");
+    const button = doc.createElement('button');
+    button.type = 'button';
+    button.className = 'wk-menu-item';
+    button.setAttribute('role', 'menuitem');
     button.textContent = label;
     button.disabled = Boolean(disabled);
-    button.addEventListener("click", (event) => {
+    button.addEventListener('click', (event) => {
       event.stopPropagation();
       onChoose();
     });
@@ -108,7 +112,7 @@ export function createMenus(doc, zoomOf) {
       outsideListener = (event) => {
         if (!menu.contains(event.target)) hide();
       };
-      doc.addEventListener("pointerdown", outsideListener, true);
+      doc.addEventListener('pointerdown', outsideListener, true);
     }, 0);
   };
 }

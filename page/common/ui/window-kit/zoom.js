@@ -1,4 +1,4 @@
-import { clamp } from "../../numbers.js";
+import { clamp } from '../../numbers.js';
 
 export const MIN_SCALE = 0.45;
 export const MAX_SCALE = 2;
@@ -39,17 +39,21 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
   // costs nothing when the page is laid out). The release is not a change of the content: its own
   // style writes are taken out of the content observer's records, or every measurement would
   // schedule the next one.
-  const MEASURING = [["height", "auto"], ["alignSelf", "start"], ["overflow", "visible"]];
+  const MEASURING = [
+    ['height', 'auto'],
+    ['alignSelf', 'start'],
+    ['overflow', 'visible'],
+  ];
   function laidOutNaturally() {
-    if (MEASURING.some(([name]) => sheet.style[name] !== "")) return false;
+    if (MEASURING.some(([name]) => sheet.style[name] !== '')) return false;
     const computed = sheet.computedStyleMap?.();
     if (!computed) return false;
-    const parent = sheet.parentElement ? win.getComputedStyle(sheet.parentElement).display : "block";
-    const inFlow = parent === "block" || parent === "flow-root";
+    const parent = sheet.parentElement ? win.getComputedStyle(sheet.parentElement).display : 'block';
+    const inFlow = parent === 'block' || parent === 'flow-root';
     return (
-      String(computed.get("height")) === "auto" &&
-      String(computed.get("overflow-y")) === "visible" &&
-      (inFlow || ["start", "flex-start", "self-start"].includes(String(computed.get("align-self"))))
+      String(computed.get('height')) === 'auto' &&
+      String(computed.get('overflow-y')) === 'visible' &&
+      (inFlow || ['start', 'flex-start', 'self-start'].includes(String(computed.get('align-self'))))
     );
   }
 
@@ -59,7 +63,9 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
     for (const [name, value] of MEASURING) sheet.style[name] = value;
     const h = sheet.scrollHeight;
     MEASURING.forEach(([name], i) => (sheet.style[name] = saved[i]));
-    const others = (contentObserver?.takeRecords() || []).filter((r) => !(r.target === sheet && r.attributeName === "style"));
+    const others = (contentObserver?.takeRecords() || []).filter(
+      (r) => !(r.target === sheet && r.attributeName === 'style'),
+    );
     if (others.length > 0) contentChanged();
     return Math.max(200, Math.ceil(h));
   }
@@ -74,9 +80,9 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
     const z = zoomFor(win.innerWidth, win.innerHeight, width, h);
     if (!(z > 0) || !Number.isFinite(z)) return;
     state.zoom = z;
-    setStyle(page, "zoom", String(z));
-    setStyle(root, "width", width + "px");
-    setStyle(root, "marginLeft", Math.max(0, (win.innerWidth / z - width) / 2) + "px");
+    setStyle(page, 'zoom', String(z));
+    setStyle(root, 'width', width + 'px');
+    setStyle(root, 'marginLeft', Math.max(0, (win.innerWidth / z - width) / 2) + 'px');
   }
 
   function sendSizeRequest() {
@@ -84,7 +90,10 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
     if (state.scale === 0) state.scale = defaultScale(screen(), width, h);
     const e = effectiveScale(state.scale, screen(), h);
     const target = { width: Math.round(width * e), height: Math.round(h * e) };
-    if (Math.abs(win.innerWidth - target.width) <= SIZE_TOLERANCE && Math.abs(win.innerHeight - target.height) <= SIZE_TOLERANCE) {
+    if (
+      Math.abs(win.innerWidth - target.width) <= SIZE_TOLERANCE &&
+      Math.abs(win.innerHeight - target.height) <= SIZE_TOLERANCE
+    ) {
       state.pending = null;
       return;
     }
@@ -95,7 +104,11 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
   function onResize() {
     applyZoom();
     const p = state.pending;
-    if (p && Math.abs(win.innerWidth - p.width) <= SIZE_TOLERANCE && Math.abs(win.innerHeight - p.height) <= SIZE_TOLERANCE) {
+    if (
+      p &&
+      Math.abs(win.innerWidth - p.width) <= SIZE_TOLERANCE &&
+      Math.abs(win.innerHeight - p.height) <= SIZE_TOLERANCE
+    ) {
       state.pending = null;
       return;
     }
@@ -143,7 +156,7 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
       state.height = measureHeight();
       applyZoom();
       sendSizeRequest();
-      win.addEventListener("resize", onResize);
+      win.addEventListener('resize', onResize);
       contentObserver = new win.MutationObserver(contentChanged);
       contentObserver.observe(sheet, { childList: true, subtree: true, attributes: true, characterData: true });
       if (win.ResizeObserver) new win.ResizeObserver(contentChanged).observe(sheet);
