@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test:
+#  0. the format check (tools/check-format.sh: clang-format and prettier);
 #  1. build/ : C++ unit tests, the page's Node and browser tests, the format hosts
 #     (VST3, CLAP, LV2, JACK, Ardour), the editor in a real web view under Xvfb;
 #  2. the Windows module, cross-built with mingw-w64 and tested under Wine;
@@ -22,6 +23,7 @@ stage() { # name, command...
 }
 
 stage "build" "$top/tools/build.sh" || true
+stage "format" "$top/tools/check-format.sh"
 if [ ${#failed[@]} -eq 0 ]; then
     stage "tests" ctest --test-dir build --output-on-failure -j 2
     stage "windows" env ROTANOVA_LINUX_RENDER="$top/build/bin/rotanova-render" "$top/tools/windows/build-and-test.sh"
