@@ -23,8 +23,9 @@ stage() { # name, command...
 }
 
 stage "build" "$top/tools/build.sh" || true
+built=$((${#failed[@]} == 0))
 stage "format" "$top/tools/check-format.sh"
-if [ ${#failed[@]} -eq 0 ]; then
+if [ "$built" = 1 ]; then
     stage "tests" ctest --test-dir build --output-on-failure -j 2
     stage "windows" env ROTANOVA_LINUX_RENDER="$top/build/bin/rotanova-render" "$top/tools/windows/build-and-test.sh"
     stage "packages" "$top/tests/packaging/check-packages.sh" "$top/build" "$top/build-windows"
