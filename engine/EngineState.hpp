@@ -26,15 +26,6 @@ struct LengthSequence {
     int32_t banks = 1;
     int32_t count = 0;
     int16_t seq[kMaxLengthEntries] = {};
-
-    // In use only when at least one of the first `count` entries is non-zero.
-    bool inUse() const noexcept
-    {
-        for (int i = 0; i < count; ++i)
-            if (seq[i] != 0)
-                return true;
-        return false;
-    }
 };
 
 struct Ring {
