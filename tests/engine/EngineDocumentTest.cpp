@@ -1,5 +1,6 @@
 #include "DefaultEngineDocument.hpp"
 #include "EngineDocument.hpp"
+#include "ParsedDocument.hpp"
 #include "NumberText.hpp"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,8 @@
 namespace rotanova {
 namespace {
 
-const std::string kHeader = "rotanova 1\n";
-
-// EngineState is large: keep it off the test's stack.
-std::unique_ptr<EngineState> parsed(const std::string& text)
-{
-    auto state = std::make_unique<EngineState>();
-    EXPECT_TRUE(parseEngineDocument(text, *state)) << text;
-    return state;
-}
+using testing::kHeader;
+using testing::parsed;
 
 TEST(EngineDocumentHeader, OnlyTheFirstTenBytesDecide)
 {

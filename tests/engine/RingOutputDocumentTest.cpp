@@ -4,6 +4,7 @@
 
 #include "DefaultEngineDocument.hpp"
 #include "EngineDocument.hpp"
+#include "ParsedDocument.hpp"
 #include "FactoryPrograms.hpp"
 
 #include <gtest/gtest.h>
@@ -18,14 +19,8 @@
 namespace rotanova {
 namespace {
 
-const std::string kHeader = "rotanova 1\n";
-
-std::unique_ptr<EngineState> parsed(const std::string& text)
-{
-    auto state = std::make_unique<EngineState>();
-    EXPECT_TRUE(parseEngineDocument(text, *state)) << text;
-    return state;
-}
+using testing::kHeader;
+using testing::parsed;
 
 struct RingOutput {
     int32_t channel;

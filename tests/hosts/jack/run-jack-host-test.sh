@@ -12,15 +12,8 @@ compare=${3:?}
 render=${4:?}
 scratch=${5:?}
 
-# JACK keeps a machine-wide registry of at most eight servers in /dev/shm, and a
-# server that dies without unregistering holds its place for good. Where we may,
-# run in a mount namespace with a /dev/shm of our own, so that neither stale
-# servers of other runs nor this one's can get in the way.
-if [ -z "${ROTANOVA_JACK_PRIVATE_SHM:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
-    export ROTANOVA_JACK_PRIVATE_SHM=1
-    exec unshare --mount --propagation private \
-        bash -c 'mount -t tmpfs -o size=512m tmpfs /dev/shm && exec bash "$0" "$@"' "$0" "$@"
-fi
+source "$(dirname "$0")/../common/jack-session.sh"
+run_with_private_dev_shm "$0" "$@"
 
 rate=48000
 period=480
@@ -41,23 +34,6 @@ work=$(mktemp -d "$scratch/jack-XXXXXX")
 # entry in JACK's registry of eight servers, and only a server of the same name
 # takes such an entry back.
 server="rotanova-hosts-$(printf '%s' "$scratch" | cksum | cut -d ' ' -f 1)"
-pids=()
-# Stops what this script started, newest first; each got its own process group
-# (setsid), so helpers they started go with them.
-cleanup() {
-    local i pid
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        pid=${pids[i]}
-        kill -TERM -- "-$pid" 2>/dev/null
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL -- "-$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-}
-trap cleanup EXIT
 
 show_logs() {
     local log

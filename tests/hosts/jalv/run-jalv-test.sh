@@ -15,13 +15,8 @@ bundle=${1:?usage: run-jalv-test.sh LV2_BUNDLE PROBE SCRATCH_DIR}
 probe=${2:?}
 scratch=${3:?}
 
-# JACK keeps a machine-wide registry of at most eight servers in /dev/shm; a private
-# /dev/shm keeps stale servers of other runs out of the way (see run-jack-host-test.sh).
-if [ -z "${ROTANOVA_JACK_PRIVATE_SHM:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
-    export ROTANOVA_JACK_PRIVATE_SHM=1
-    exec unshare --mount --propagation private \
-        bash -c 'mount -t tmpfs -o size=512m tmpfs /dev/shm && exec bash "$0" "$@"' "$0" "$@"
-fi
+source "$(dirname "$0")/../common/jack-session.sh"
+run_with_private_dev_shm "$0" "$@"
 
 for tool in jalv.gtk3 jackd jack_midi_dump jack_connect jack_transport jack_lsp Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
@@ -33,22 +28,7 @@ done
 uri="https://halvorn-sound.example/plugins/rotanova"
 work=$(mktemp -d "$scratch/jalv-XXXXXX")
 server="rotanova-jalv-$(printf '%s' "$scratch" | cksum | cut -d ' ' -f 1)"
-pids=()
 jalv_pid=
-cleanup() {
-    local i pid
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        pid=${pids[i]}
-        kill -TERM -- "-$pid" 2>/dev/null
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL -- "-$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-}
-trap cleanup EXIT
 
 show_logs() {
     local log

@@ -21,17 +21,8 @@ if [ $? -ne 0 ] || grep -q '^error:' <<<"$validation"; then
     exit 1
 fi
 
-# lv2info finds plug-ins on LV2_PATH; give it a folder that holds only this bundle.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$(cd "$bundle" && pwd)" "$work/$(basename "$bundle")"
-uri=$(sed -n 's/^<\([^>]*\)>.*/\1/p' "$bundle/manifest.ttl" | grep -v '#' | head -n 1)
-info=$(LV2_PATH="$work" lv2info "$uri" 2>&1)
-if [ $? -ne 0 ]; then
-    echo "FAIL: lv2info does not know $uri"
-    echo "$info"
-    exit 1
-fi
+source "$(dirname "$0")/lv2info-of-bundle.sh"
+lv2info_of_bundle "$bundle"
 
 failures=0
 ports=$(grep -c '^	Port [0-9]*:' <<<"$info")

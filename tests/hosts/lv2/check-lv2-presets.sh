@@ -6,16 +6,8 @@ set -uo pipefail
 
 bundle=${1:?usage: check-lv2-presets.sh BUNDLE PROGRAM_NAMES_TSV}
 names=${2:?usage: check-lv2-presets.sh BUNDLE PROGRAM_NAMES_TSV}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ln -s "$(cd "$bundle" && pwd)" "$work/$(basename "$bundle")"
-uri=$(sed -n 's/^<\([^>]*\)>.*/\1/p' "$bundle/manifest.ttl" | grep -v '#' | head -n 1)
-info=$(LV2_PATH="$work" lv2info "$uri" 2>&1)
-if [ $? -ne 0 ]; then
-    echo "FAIL: lv2info does not know $uri"
-    echo "$info"
-    exit 1
-fi
+source "$(dirname "$0")/lv2info-of-bundle.sh"
+lv2info_of_bundle "$bundle"
 
 failures=0
 if grep -qi 'error' <<<"$info"; then
