@@ -1,5 +1,7 @@
 #include "PageCalls.hpp"
 
+#include "Base64.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +43,11 @@ const std::vector<std::string>& pageBridgeScripts()
 std::string platformScript(const char* platformName)
 {
     return "window.rotanovaPlatform = '" + escapeScriptString(platformName) + "';";
+}
+
+std::string windowStorageScript(const std::string& storageText)
+{
+    return "window.rotanovaWindowStorage = '" + base64Encode(storageText) + "';";
 }
 
 std::string escapeScriptString(const std::string& text)

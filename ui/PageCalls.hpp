@@ -16,10 +16,16 @@ const std::vector<std::string>& pageBridgeScripts();
 // as line ends inside strings. Base64 text passes unchanged.
 std::string escapeScriptString(const std::string& text);
 
-// Numbers are written as "%u" and "%f" would in the "C" locale, whatever the host's locale.
 // Run at document start after the bridge: tells the page which system it runs on
 // (window.rotanovaPlatform), before any of its own script runs.
 std::string platformScript(const char* platformName);
+
+// Run at document start after the bridge: the window storage's text as the "windowStorage"
+// event carries it, in base64 (window.rotanovaWindowStorage). With it the page lays out its
+// stored look at its stored size from the start, instead of drawing its defaults first.
+std::string windowStorageScript(const std::string& storageText);
+
+// Numbers are written as "%u" and "%f" would in the "C" locale, whatever the host's locale.
 
 std::string parameterChangedCall(std::uint32_t index, float value);
 std::string stateChangedCall(const std::string& key, const std::string& value);

@@ -102,6 +102,8 @@ void PluginWebWindow::openWebView()
     options.scaleFactor = getScaleFactor() > 0.0 ? getScaleFactor() : 1.0;
     options.initialScripts = rotanova::pageBridgeScripts();
     options.initialScripts.push_back(rotanova::platformScript(rotanova::platform::name()));
+    options.initialScripts.push_back(rotanova::windowStorageScript(
+        rotanova::formatWindowStorage(rotanova::loadWindowStorage(rotanova::platform::userSettingsFolder()))));
     options.url = pageUrl_;
     options.onMessage = [this](const std::string& text) { takePageMessage(text); };
     webView_ = rotanova::createWebView(options);

@@ -20,6 +20,7 @@ const MAKER_SITE = __ROTANOVA_MAKER_SITE__;
 const PRODUCT_ID = 'rotanova';
 const DESIGN_WIDTH = 1000;
 const SCALE_KEY = 'rotanovaWindowScale';
+const HEIGHT_KEY = 'rotanovaContentHeight';
 
 // The plug-in places its functions on the page as globals; they are looked up at each call so a
 // page without them (a plain browser tab) still runs.
@@ -66,6 +67,7 @@ const kit = createWindowKit({
   sheet,
   width: DESIGN_WIDTH,
   scaleKey: SCALE_KEY,
+  heightKey: HEIGHT_KEY,
   post,
   onStorage: () => editor?.takeStoredSettings(),
   renderAll: () => glue.renderAll(),

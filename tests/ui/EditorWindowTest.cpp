@@ -2,9 +2,12 @@
 // outside the "plugin" messages (parameter values, at the page's start and in the resend
 // passes).
 
+#include "Base64.hpp"
 #include "EditorHarness.hpp"
 #include "PageCalls.hpp"
+#include "platform/Platform.hpp"
 #include "TemporaryFolder.hpp"
+#include "WindowStorage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +46,14 @@ TEST(EditorWindow, Asks1100By820LogicalPixelsTimesTheDisplayScale)
 
 TEST(EditorWindow, OpensTheEmbeddedPageWithTheBridgeScriptsInItsWindow)
 {
+    TemporaryFolder folder;
     EditorHarness editor;
     TestWebView* view = editor.view();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->options.parentWindow, editor.ui->getWindow().getNativeWindowHandle());
     std::vector<std::string> scripts = pageBridgeScripts();
     scripts.push_back("window.rotanovaPlatform = 'linux';");
+    scripts.push_back("window.rotanovaWindowStorage = '';");
     EXPECT_EQ(view->options.initialScripts, scripts);
     EXPECT_EQ(view->options.url, "data:text/html;charset=utf-8;base64,PHA+dGVzdDwvcD4=");
     EXPECT_TRUE(view->scripts.empty());
@@ -56,12 +61,39 @@ TEST(EditorWindow, OpensTheEmbeddedPageWithTheBridgeScriptsInItsWindow)
 
 TEST(EditorWindow, StartsTheWebViewAsTheEditorIsMadeWithoutWaitingForAnIdleTick)
 {
+    TemporaryFolder folder;
     std::unique_ptr<DISTRHO::UI> ui(DISTRHO::createUI());
     TestWebView* view = TestWebView::forWindow(ui->getWindow().getNativeWindowHandle());
     ASSERT_NE(view, nullptr);
     std::vector<std::string> scripts = pageBridgeScripts();
     scripts.push_back("window.rotanovaPlatform = 'linux';");
+    scripts.push_back("window.rotanovaWindowStorage = '';");
     EXPECT_EQ(view->options.initialScripts, scripts);
+}
+
+// The page lays out its stored look and size before its first picture: the window storage
+// is in the page before its own script runs, as the "windowStorage" event carries it, and the
+// event still follows its hello (another editor may have written the file in between).
+TEST(EditorWindow, HandsTheStoredWindowStorageToThePageBeforeItsScriptRuns)
+{
+    TemporaryFolder folder;
+    const std::string settings = platform::userSettingsFolder();
+    ASSERT_EQ(settings, folder.settingsFolder());
+    ASSERT_TRUE(storeWindowEntry(settings, "rotanovaWindowScale", "0.9"));
+    const std::string stored = formatWindowStorage(loadWindowStorage(settings));
+    EditorHarness editor;
+    ASSERT_NE(editor.view(), nullptr);
+    EXPECT_EQ(editor.view()->options.initialScripts.back(),
+              "window.rotanovaWindowStorage = '" + base64Encode(stored) + "';");
+
+    ASSERT_TRUE(storeWindowEntry(settings, "kestroveEuclidMore", "1"));
+    editor.post("plugin hello");
+    editor.tick();
+    const std::vector<std::string> scripts = editor.takeScripts();
+    ASSERT_FALSE(scripts.empty());
+    EXPECT_EQ(scripts[0],
+              "typeof(stateChanged) === 'function' && stateChanged('windowStorage','"
+                  + base64Encode(formatWindowStorage(loadWindowStorage(settings))) + "')");
 }
 
 TEST(EditorWindow, WithoutAWebViewStaysEmptyAndKeepsWorking)

@@ -1,5 +1,7 @@
 #include "PageCalls.hpp"
 
+#include "Base64.hpp"
+
 #include <clocale>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,14 @@ TEST(PageBridgeScripts, DefinePostMessageThenTheFrameworkFunctionsInThatOrder)
         "requestStateFile = function(key){ postMessage('reqstatefile ' + key) };"
         "sendNote = function(channel, note, velocity){ postMessage('sendnote ' + channel + ' ' + note + ' ' + "
         "velocity) };");
+}
+
+// The window storage reaches the page as base64, so no character of it can end the string.
+TEST(WindowStorageScript, CarriesTheStorageTextAsBase64)
+{
+    EXPECT_EQ(windowStorageScript(""), "window.rotanovaWindowStorage = '';");
+    EXPECT_EQ(windowStorageScript("a\t'b\n"), "window.rotanovaWindowStorage = '" + base64Encode("a\t'b\n") + "';");
+    EXPECT_EQ(base64Encode("a\t'b\n"), "YQknYgo=");
 }
 
 TEST(ScriptStringEscaping, CoversEveryCharacterThatEndsOrBreaksASingleQuotedString)

@@ -203,9 +203,10 @@ TEST_F(EditorWithStandIn, CreatesTheViewInTheEditorWindowWithTheBridgeScriptsThe
                             "webview.postMessage(m);}\n",
                             "AddScriptToExecuteOnDocumentCreated editParameter = function(index, started)",
                             "AddScriptToExecuteOnDocumentCreated window.rotanovaPlatform = 'windows';",
+                            "AddScriptToExecuteOnDocumentCreated window.rotanovaWindowStorage = '",
                             "Navigate data:text/html;charset=utf-8;base64,",
                         }));
-    EXPECT_EQ(occurrences(calls, "AddScriptToExecuteOnDocumentCreated "), 3);
+    EXPECT_EQ(occurrences(calls, "AddScriptToExecuteOnDocumentCreated "), 4);
     EXPECT_EQ(calls.find("UNEXPECTED"), std::string::npos) << "a slot the editor never calls was called:\n" << calls;
     EXPECT_EQ(calls.find("ExecuteScript (with handler)"), std::string::npos);
 

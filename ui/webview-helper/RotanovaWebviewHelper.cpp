@@ -334,7 +334,12 @@ void createView(const std::string& url)
     g_signal_connect(helper.content, "script-message-received::rotanova", G_CALLBACK(onScriptMessage), nullptr);
     webkit_user_content_manager_register_script_message_handler_in_world(helper.content, "rotanova", kBridgeWorld);
 
-    helper.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(helper.content));
+    // Nothing of the page's web data outlives the editor: no disk cache, cookies or site data
+    // in the user's folders (the page keeps its settings through the plug-in).
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    helper.view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", helper.content, nullptr));
+    g_object_unref(context);
     WebKitSettings* settings = webkit_web_view_get_settings(helper.view);
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);

@@ -1,7 +1,7 @@
 // Zoom and window size of the bundled page in Chromium, against the fake native side.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openReadyPage, encodeState } from '../support/browser.mjs';
+import { launchBrowser, openReadyPage, encodeState, decodeState } from '../support/browser.mjs';
 
 let browser;
 before(async () => {
@@ -22,18 +22,22 @@ describe('window size', () => {
       storage: { rotanovaWindowScale: encodeState('1.25') },
       screen: { width: 2560, height: 1600 },
     });
-    const { sizes } = await native(page);
-    assert.equal(sizes.length, 2);
-    const [first, second] = sizes;
-    const height = first.height;
-    assert.deepEqual(first, { innerWidth: 1100, innerHeight: 820, width: 1000, height });
+    // The stored scale is in the page before its script runs: it asks for its stored size at once.
+    // It keeps its content height for the next opening.
+    const { sizes, stores } = await native(page);
+    assert.deepEqual(
+      stores.map((entry) => entry.key),
+      ['rotanovaContentHeight'],
+    );
+    const height = Number(decodeState(stores[0].value));
     assert.ok(height > 600, `the content height ${height} is that of the drawn editor`);
-    assert.deepEqual(second, { innerWidth: 1100, innerHeight: 820, width: 1250, height: Math.round(1.25 * height) });
+    assert.deepEqual(sizes, [{ innerWidth: 1100, innerHeight: 820, width: 1250, height: Math.round(1.25 * height) }]);
+    await page.evaluate(() => (window.__fakeNative.stores = []));
 
     // The plug-in resizes the window as asked: the page zooms to it and asks and stores nothing more.
     await page.setViewportSize({ width: 1250, height: Math.round(1.25 * height) });
     await page.waitForTimeout(700);
-    assert.equal((await native(page)).sizes.length, 2);
+    assert.equal((await native(page)).sizes.length, 1);
     assert.deepEqual((await native(page)).stores, []);
     assert.ok(Math.abs(Number(await page.evaluate(() => document.body.style.zoom)) - 1.25) < 0.01);
 
@@ -116,5 +120,101 @@ describe('window size', () => {
     assert.ok(Math.abs(geometry.zoom - 700 / Math.max(200, geometry.height)) < 0.01, JSON.stringify(geometry));
     assert.ok(Math.abs(geometry.left - geometry.right) < 2, `centred: ${JSON.stringify(geometry)}`);
     await context.close();
+  });
+});
+
+// What the page measures its content with: the zoom at each measurement of the sheet's height.
+const RECORD_MEASURES = `
+  window.__measures = [];
+  const own = Object.getOwnPropertyDescriptor(Element.prototype, 'scrollHeight');
+  Object.defineProperty(Element.prototype, 'scrollHeight', {
+    configurable: true,
+    get() {
+      if (this.id === 'sheet') window.__measures.push(document.body.style.zoom);
+      return own.get.call(this);
+    },
+  });
+`;
+
+describe('start-up', () => {
+  const startUp = async (options) => {
+    const { page, context } = await open({ ...options, initScripts: [RECORD_MEASURES] });
+    const seen = await page.evaluate(() => ({
+      measures: window.__measures,
+      zoom: document.body.style.zoom,
+      controlsOpen: document.querySelector('.controls-body') !== null,
+    }));
+    return { ...seen, ...(await native(page)), page, context };
+  };
+
+  test('with its stored content height the page is laid out once, at the zoom it keeps', async () => {
+    const first = await startUp({});
+    // The first opening lays out at zoom 1 to learn its height, then zooms, and keeps the height.
+    assert.equal(first.measures[0], '');
+    assert.notEqual(first.zoom, '');
+    const stored = first.stores.find((entry) => entry.key === 'rotanovaContentHeight');
+    assert.ok(stored, JSON.stringify(first.stores));
+    await first.context.close();
+
+    const next = await startUp({ storage: { rotanovaContentHeight: stored.value } });
+    assert.equal(next.measures[0], next.zoom, `measured at ${JSON.stringify(next.measures)}, zoom ${next.zoom}`);
+    assert.ok(Math.abs(Number(next.zoom) - Number(first.zoom)) < 1e-9, `${next.zoom} against ${first.zoom}`);
+    assert.deepEqual(next.stores, [], 'the height still holds: nothing is stored');
+    assert.deepEqual(next.sizes, first.sizes);
+    await next.context.close();
+  });
+
+  test('a stored height the content no longer fits is measured again and replaced', async () => {
+    const reference = await startUp({});
+    const height = Number(decodeState(reference.stores.find((entry) => entry.key === 'rotanovaContentHeight').value));
+    await reference.context.close();
+
+    // Content taller than the stored height, or shorter by more than the measuring tolerance (6 px):
+    // zoomed again for the content. Shorter within the tolerance: the zoom it was laid out with stays
+    // (the content fits it).
+    const cases = [
+      { stored: 300, kept: false },
+      { stored: height - 20, kept: false },
+      { stored: height + 12, kept: false },
+      { stored: height + 3, kept: true },
+    ];
+    for (const { stored, kept } of cases) {
+      const opened = await startUp({ storage: { rotanovaContentHeight: encodeState(String(stored)) } });
+      // The browser keeps a style's zoom to six digits.
+      const provisional = Math.min(1100 / 1000, 820 / stored);
+      const isProvisional = (zoom) => Math.abs(Number(zoom) - provisional) < 1e-5;
+      assert.ok(isProvisional(opened.measures[0]), `stored ${stored}: measured at ${opened.measures[0]}`);
+      // Text measures a pixel or two differently at another zoom: within the measuring tolerance.
+      if (kept) assert.ok(isProvisional(opened.zoom), `stored ${stored}: ${opened.zoom}`);
+      else assert.ok(Math.abs(Number(opened.zoom) - Number(reference.zoom)) < 0.01, `stored ${stored}: ${opened.zoom}`);
+      assert.deepEqual(
+        opened.stores.map((entry) => entry.key),
+        ['rotanovaContentHeight'],
+        `stored ${stored}`,
+      );
+      assert.ok(Math.abs(Number(decodeState(opened.stores[0].value)) - height) <= 6, `stored ${stored}`);
+      await opened.context.close();
+    }
+  });
+
+  test('the stored settings are drawn from the start, also when only the hello answer brings them', async () => {
+    const storage = { kestroveEuclidMore: encodeState('1') };
+    const early = await startUp({ storage, initScripts: [] });
+    assert.ok(early.controlsOpen);
+    await early.context.close();
+
+    // Controls open at the page's first render: recorded as its script ends.
+    const atFirstRender = `document.addEventListener('DOMContentLoaded', () => {
+      window.__openAtFirstRender = document.querySelector('.controls-body') !== null;
+    });`;
+    for (const storageBeforeLoad of [true, false]) {
+      const { page, context } = await open({ storage, storageBeforeLoad, initScripts: [atFirstRender] });
+      const seen = await page.evaluate(() => ({
+        first: window.__openAtFirstRender,
+        now: document.querySelector('.controls-body') !== null,
+      }));
+      assert.deepEqual(seen, { first: storageBeforeLoad, now: true }, `storage before load: ${storageBeforeLoad}`);
+      await context.close();
+    }
   });
 });

@@ -1,8 +1,9 @@
 // A stand-in for the plug-in's side of the editor window. It places the page functions the
 // plug-in places (postMessage, editParameter, setParameterValue, setState, requestStateFile,
-// sendNote) on `win`, answers the "plugin" messages the way the plug-in does (a storage map;
-// "hello" answered by "windowStorage", the held "ui" state and "windowStart"; "size" and "open"
-// recorded) and records, in order, everything the page sends.
+// sendNote) on `win`, answers the "plugin" messages the way the plug-in does (a storage map, also
+// placed in the page as window.rotanovaWindowStorage before its script runs unless
+// `storageBeforeLoad` is false; "hello" answered by "windowStorage", the held "ui" state and
+// "windowStart"; "size" and "open" recorded) and records, in order, everything the page sends.
 //
 // installFakeNative must stay self-contained: browser tests inject its source text into the page.
 export function installFakeNative(win, options = {}) {
@@ -37,6 +38,20 @@ export function installFakeNative(win, options = {}) {
     if (typeof fn === 'function') fn(...args);
   };
   const sendEvent = (name, text) => callPage('stateChanged', name, encode(text));
+  // The storage file's text: one "key<TAB>value" line per entry, in byte order of the keys.
+  const storageText = () => {
+    const bytes = (key) => new TextEncoder().encode(key);
+    const byteOrder = (a, b) => {
+      const x = bytes(a);
+      const y = bytes(b);
+      for (let i = 0; i < Math.min(x.length, y.length); i++) if (x[i] !== y[i]) return x[i] - y[i];
+      return x.length - y.length;
+    };
+    const keys = [...storage.keys()].sort(byteOrder);
+    return keys.map((key) => `${key}\t${storage.get(key)}\n`).join('');
+  };
+  // Placed before the page's script runs, as the plug-in does (the "hello" answer still follows).
+  if (options.storageBeforeLoad !== false) win.rotanovaWindowStorage = encode(storageText());
   let tickPending = false;
 
   function dispatch(text) {
@@ -56,15 +71,7 @@ export function installFakeNative(win, options = {}) {
     } else if (text.startsWith('open ')) {
       native.opens.push(text.slice(5));
     } else if (text === 'hello') {
-      const bytes = (key) => new TextEncoder().encode(key);
-      const byteOrder = (a, b) => {
-        const x = bytes(a);
-        const y = bytes(b);
-        for (let i = 0; i < Math.min(x.length, y.length); i++) if (x[i] !== y[i]) return x[i] - y[i];
-        return x.length - y.length;
-      };
-      const keys = [...storage.keys()].sort(byteOrder);
-      sendEvent('windowStorage', keys.map((key) => `${key}\t${storage.get(key)}\n`).join(''));
+      sendEvent('windowStorage', storageText());
       native.pageReady = true;
       if (native.heldUi) callPage('stateChanged', 'ui', native.heldUi);
       sendEvent('windowStart', '1');

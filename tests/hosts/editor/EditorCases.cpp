@@ -243,6 +243,12 @@ TEST_P(EditorInHost, OpensThePageWhichHearsTheHostAndLeavesItsSettingsInTheProje
     editor_->close();
     EXPECT_TRUE(runUntil([this] { return runningHelpers(tracePath_) == 0; }))
         << "the web view helper outlived the editor";
+
+    // The web engine kept nothing of the page in the user's folders (cache, site data).
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ASSERT_FALSE(home.empty());
+    for (const char* folder : {"/.cache/rotanova-webview", "/.local/share/rotanova-webview"})
+        EXPECT_NE(::access((home + folder).c_str(), F_OK), 0) << home + folder << " was left behind";
 }
 
 } // namespace rotanova::hosts

@@ -14,12 +14,21 @@ export { zoomFor, defaultScale, effectiveScale } from './zoom.js';
 
 export const ACTION_BAR_CLASS = 'action-bar';
 
-export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, post, onStorage, renderAll }) {
+export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, heightKey, post, onStorage, renderAll }) {
   const doc = win.document;
   const storage = createStorage(post);
   installAsLocalStorage(win, storage);
+  // The plug-in places the window storage in the page before its script runs (as the
+  // "windowStorage" event carries it), so the page is first drawn with its stored settings.
+  if (typeof win.rotanovaWindowStorage === 'string') {
+    try {
+      storage.load(decodeText(win.rotanovaWindowStorage));
+    } catch {
+      // Left for the "windowStorage" event.
+    }
+  }
   const handlers = new Map();
-  const zoom = createZoom({ win, root, sheet, width, storage, scaleKey, post });
+  const zoom = createZoom({ win, root, sheet, width, storage, scaleKey, heightKey, post });
   const actionBarHooks = [];
 
   function stateChanged(key, value) {

@@ -21,8 +21,10 @@ export function effectiveScale(scale, screen, height) {
 
 // The page is laid out at the designed width and zoomed to fit its window; it asks the plug-in
 // for a window of its proportions at the user's scale, and learns a new scale when the user
-// resizes the window.
-export function createZoom({ win, root, sheet, width, storage, scaleKey, post }) {
+// resizes the window. `heightKey` keeps the content height between openings: the page is zoomed
+// for it before its first layout, so a page of the stored height is laid out once, at its final
+// zoom (every new zoom lays the page out again and looks its fonts up at new sizes).
+export function createZoom({ win, root, sheet, width, storage, scaleKey, heightKey, post }) {
   const page = win.document.body;
   const state = { height: 0, scale: 0, pending: null, zoom: 1 };
   let settleTimer = 0;
@@ -126,6 +128,15 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
     }, SETTLE_MS);
   }
 
+  function storedHeight() {
+    const value = heightKey ? Number(storage.getItem(heightKey)) : 0;
+    return Number.isFinite(value) && value >= 200 ? value : 0;
+  }
+
+  function rememberHeight(h) {
+    if (heightKey && storedHeight() !== h) storage.setItem(heightKey, String(h));
+  }
+
   function remeasure() {
     const h = measureHeight();
     applyZoom();
@@ -133,6 +144,7 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
       state.height = h;
       applyZoom();
       sendSizeRequest();
+      rememberHeight(h);
     }
   }
 
@@ -146,25 +158,38 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, post })
     return Number.isFinite(value) ? value : 0;
   }
 
+  // Before the first layout: the zoom for the stored content height.
+  const provisionalHeight = storedHeight();
+  if (provisionalHeight) {
+    state.height = provisionalHeight;
+    applyZoom();
+  }
+
   return {
     state,
     applyZoom,
     sendSizeRequest,
-    // Start: the stored scale, the content height, the zoom, the first size request.
+    // Start: the stored scale, the content height, the zoom, the first size request. The zoom the
+    // page was laid out with stays while the content fits it and falls short of it by no more than
+    // the measuring tolerance.
     start() {
       state.scale = storedScale() ? clamp(storedScale(), MIN_SCALE, MAX_SCALE) : 0;
-      state.height = measureHeight();
+      const h = measureHeight();
+      const fitsProvisional =
+        provisionalHeight > 0 && h <= provisionalHeight && provisionalHeight - h <= HEIGHT_TOLERANCE;
+      if (!fitsProvisional) state.height = h;
       applyZoom();
       sendSizeRequest();
+      rememberHeight(h);
       win.addEventListener('resize', onResize);
       contentObserver = new win.MutationObserver(contentChanged);
       contentObserver.observe(sheet, { childList: true, subtree: true, attributes: true, characterData: true });
       if (win.ResizeObserver) new win.ResizeObserver(contentChanged).observe(sheet);
     },
-    // The window storage arrived: a stored scale other than 0 takes effect.
+    // The window storage arrived: a stored scale other than 0 and the one in use takes effect.
     takeStoredScale() {
       const value = storedScale();
-      if (value === 0) return;
+      if (value === 0 || clamp(value, MIN_SCALE, MAX_SCALE) === state.scale) return;
       state.scale = clamp(value, MIN_SCALE, MAX_SCALE);
       sendSizeRequest();
     },
