@@ -6,7 +6,9 @@
 // its "plugin hello"), and the CPU time the helper and the web engine's processes had used
 // by the first frame (cpu-to-paint: what an idle machine would need at least, whatever else
 // runs); then, with the editor left open and the host's loop turning, the share of one core
-// they use (idle-cpu-percent). Prints figures, with the goals beside them; not a test.
+// they use (idle-cpu-percent). Each format opens once with nothing stored (the first opening,
+// reported on its own), then RUNS times with the settings the page stored (the medians).
+// Prints figures, with the goals beside them; not a test.
 //
 // Run it with tests/hosts/editor/run-editor-test.sh (a private X server and the trace file).
 // Usage: editor_startup_bench [RUNS [FORMAT]]  (FORMAT: VST3, CLAP or LV2; all three when left out)
@@ -27,6 +29,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -63,8 +66,10 @@ std::unique_ptr<HostedEditor> createLv2Editor(std::string& error)
 }
 
 // The steps in the order they happen, as the helper names them in its trace.
-const char* const kSteps[] = {"helper-started",   "gtk-ready",        "view-created", "page-committed",
+constexpr const char* kSteps[] = {"helper-started",   "gtk-ready",        "view-created", "page-committed",
                               "page-script-done", "page-first-paint", "page-hello"};
+constexpr size_t kFirstPaintStep = 5;
+static_assert(std::string_view(kSteps[kFirstPaintStep]) == "page-first-paint");
 constexpr double kGoalMs = 1000.0;
 constexpr double kIdleGoalPercent = 1.0;
 
@@ -135,6 +140,13 @@ double descendantsCpuMs()
         }
     }
     return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The page's stored settings (window scale, content height, folded sections) are gone.
+void forgetWindowStorage()
+{
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"))
+        std::remove((std::string(config) + "/Halvorn Sound/Rotanova/window-storage.txt").c_str());
 }
 
 double median(std::vector<double> values)
@@ -232,7 +244,8 @@ int main(int argc, char** argv)
 
     const Format formats[] = {{"VST3", createVst3Editor}, {"CLAP", createClapEditor}, {"LV2", createLv2Editor}};
     std::printf("Milliseconds from the editor's creation to each step, and the share of one core an idle open "
-                "editor uses (median of %d runs; goals: the page drawn within %.0f ms, idle under %.0f %%)\n",
+                "editor uses (median of %d openings after a first one; goals: the page drawn within %.0f ms, idle "
+                "under %.0f %%)\n",
                 runs, kGoalMs, kIdleGoalPercent);
     std::printf("%-6s", "format");
     for (const char* step : kSteps)
@@ -241,9 +254,17 @@ int main(int argc, char** argv)
     for (const Format& format : formats) {
         if (argc > 2 && std::string(argv[2]) != format.name)
             continue;
+        // The first opening finds nothing the page stored; the later ones find its settings and
+        // content height, as a musician's editor does from its second opening on.
+        forgetWindowStorage();
+        double firstPainted = -1;
         std::vector<std::vector<double>> columns(std::size(kSteps) + 2);
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run <= runs; ++run) {
             const std::vector<double> row = openOnce(display, format, tracePath);
+            if (run == 0) {
+                firstPainted = row[kFirstPaintStep];
+                continue;
+            }
             for (size_t i = 0; i < row.size(); ++i)
                 if (row[i] >= 0)
                     columns[i].push_back(row[i]);
@@ -252,11 +273,12 @@ int main(int argc, char** argv)
         for (size_t i = 0; i + 1 < columns.size(); ++i)
             std::printf(" %17.0f", median(columns[i]));
         std::printf(" %17.1f", median(columns.back()));
-        const double painted = median(columns[5]);
+        const double painted = median(columns[kFirstPaintStep]);
         const double idle = median(columns.back());
-        std::printf("   drawn in %.0f ms (goal %.0f ms): %s; idle %.1f %% (goal under %.0f %%): %s\n", painted, kGoalMs,
-                    painted >= 0 && painted <= kGoalMs ? "goal met" : "goal missed", idle, kIdleGoalPercent,
-                    idle >= 0 && idle < kIdleGoalPercent ? "goal met" : "goal missed");
+        std::printf("   drawn in %.0f ms (goal %.0f ms): %s; idle %.1f %% (goal under %.0f %%): %s; "
+                    "the first opening (nothing stored) drawn in %.0f ms\n",
+                    painted, kGoalMs, painted >= 0 && painted <= kGoalMs ? "goal met" : "goal missed", idle,
+                    kIdleGoalPercent, idle >= 0 && idle < kIdleGoalPercent ? "goal met" : "goal missed", firstPainted);
     }
     XCloseDisplay(display);
     return 0;

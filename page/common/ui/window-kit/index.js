@@ -82,6 +82,7 @@ export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, heig
       fillActionBars();
       new win.MutationObserver(fillActionBars).observe(doc.body, { childList: true, subtree: true });
       post('plugin hello');
+      zoom.rememberStartHeight();
     },
   };
 }

@@ -26,7 +26,7 @@ export function effectiveScale(scale, screen, height) {
 // zoom (every new zoom lays the page out again and looks its fonts up at new sizes).
 export function createZoom({ win, root, sheet, width, storage, scaleKey, heightKey, post }) {
   const page = win.document.body;
-  const state = { height: 0, scale: 0, pending: null, zoom: 1 };
+  const state = { height: 0, measured: 0, scale: 0, pending: null, zoom: 1 };
   let settleTimer = 0;
   let measureTimer = 0;
   let contentObserver = null;
@@ -144,7 +144,7 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, heightK
       state.height = h;
       applyZoom();
       sendSizeRequest();
-      rememberHeight(h);
+      state.measured = h;
     }
   }
 
@@ -180,7 +180,7 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, heightK
       if (!fitsProvisional) state.height = h;
       applyZoom();
       sendSizeRequest();
-      rememberHeight(h);
+      state.measured = h;
       win.addEventListener('resize', onResize);
       contentObserver = new win.MutationObserver(contentChanged);
       contentObserver.observe(sheet, { childList: true, subtree: true, attributes: true, characterData: true });
@@ -194,5 +194,7 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, heightK
       sendSizeRequest();
     },
     zoom: () => state.zoom,
+    // Keeps the height measured at the start for the next opening (after the page's hello).
+    rememberStartHeight: () => rememberHeight(state.measured),
   };
 }
