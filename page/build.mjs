@@ -29,6 +29,8 @@ const result = await build({
   outdir: resolve(here, 'dist/bundle'),
   charset: 'utf8',
   legalComments: 'none',
+  // Every opening of the editor hands the page to the web engine afresh: minified it is about half the size.
+  minify: true,
   logLevel: 'warning',
   define: {
     __ROTANOVA_MAKER_SITE__: JSON.stringify(makerSite),
