@@ -67,7 +67,7 @@ std::unique_ptr<HostedEditor> createLv2Editor(std::string& error)
 
 // The steps in the order they happen, as the helper names them in its trace.
 constexpr const char* kSteps[] = {"helper-started",   "gtk-ready",        "view-created", "page-committed",
-                              "page-script-done", "page-first-paint", "page-hello"};
+                                  "page-script-done", "page-first-paint", "page-hello"};
 constexpr size_t kFirstPaintStep = 5;
 static_assert(std::string_view(kSteps[kFirstPaintStep]) == "page-first-paint");
 constexpr double kGoalMs = 1000.0;
