@@ -19,6 +19,10 @@ const VERSION = __ROTANOVA_VERSION__;
 const MAKER_SITE = __ROTANOVA_MAKER_SITE__;
 const PRODUCT_ID = 'rotanova';
 const DESIGN_WIDTH = 1000;
+// The content height of the page as it first opens (its defaults, Controls folded): with it the
+// first opening is laid out once, at its final zoom. Measured in Chromium and WebKitGTK alike; a
+// test says when a change of the page's layout makes it wrong.
+const EXPECTED_HEIGHT = 1002;
 const SCALE_KEY = 'rotanovaWindowScale';
 const HEIGHT_KEY = 'rotanovaContentHeight';
 
@@ -66,6 +70,7 @@ const kit = createWindowKit({
   root: app,
   sheet,
   width: DESIGN_WIDTH,
+  expectedHeight: EXPECTED_HEIGHT,
   scaleKey: SCALE_KEY,
   heightKey: HEIGHT_KEY,
   post,

@@ -147,12 +147,14 @@ describe('start-up', () => {
     return { ...seen, ...(await native(page)), page, context };
   };
 
-  test('with its stored content height the page is laid out once, at the zoom it keeps', async () => {
+  test('the page is laid out once, at the zoom it keeps, at its first opening and with its stored height', async () => {
     const first = await startUp({});
-    // The first opening lays out at zoom 1 to learn its height, then zooms, and keeps the height.
-    assert.equal(first.measures[0], '');
-    assert.notEqual(first.zoom, '');
+    // The first opening finds nothing stored: the height the page expects of itself (main.js,
+    // EXPECTED_HEIGHT) holds. When this fails after a change of the page's layout, set that
+    // constant to the stored height this test reports.
     const stored = first.stores.find((entry) => entry.key === 'rotanovaContentHeight');
+    assert.equal(first.measures[0], first.zoom, `the page's height is ${stored && decodeState(stored.value)}`);
+    assert.notEqual(first.zoom, '');
     assert.ok(stored, JSON.stringify(first.stores));
     await first.context.close();
 

@@ -14,7 +14,18 @@ export { zoomFor, defaultScale, effectiveScale } from './zoom.js';
 
 export const ACTION_BAR_CLASS = 'action-bar';
 
-export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, heightKey, post, onStorage, renderAll }) {
+export function createWindowKit({
+  win,
+  root,
+  sheet,
+  width = 1000,
+  expectedHeight,
+  scaleKey,
+  heightKey,
+  post,
+  onStorage,
+  renderAll,
+}) {
   const doc = win.document;
   const storage = createStorage(post);
   installAsLocalStorage(win, storage);
@@ -28,7 +39,7 @@ export function createWindowKit({ win, root, sheet, width = 1000, scaleKey, heig
     }
   }
   const handlers = new Map();
-  const zoom = createZoom({ win, root, sheet, width, storage, scaleKey, heightKey, post });
+  const zoom = createZoom({ win, root, sheet, width, expectedHeight, storage, scaleKey, heightKey, post });
   const actionBarHooks = [];
 
   function stateChanged(key, value) {

@@ -23,8 +23,10 @@ export function effectiveScale(scale, screen, height) {
 // for a window of its proportions at the user's scale, and learns a new scale when the user
 // resizes the window. `heightKey` keeps the content height between openings: the page is zoomed
 // for it before its first layout, so a page of the stored height is laid out once, at its final
-// zoom (every new zoom lays the page out again and looks its fonts up at new sizes).
-export function createZoom({ win, root, sheet, width, storage, scaleKey, heightKey, post }) {
+// zoom (every new zoom lays the page out again and looks its fonts up at new sizes). Until a height
+// is stored, `expectedHeight` (the content height of the page as it first opens, if it knows it)
+// stands in for it.
+export function createZoom({ win, root, sheet, width, expectedHeight = 0, storage, scaleKey, heightKey, post }) {
   const page = win.document.body;
   const state = { height: 0, measured: 0, scale: 0, pending: null, zoom: 1 };
   let settleTimer = 0;
@@ -158,8 +160,9 @@ export function createZoom({ win, root, sheet, width, storage, scaleKey, heightK
     return Number.isFinite(value) ? value : 0;
   }
 
-  // Before the first layout: the zoom for the stored content height.
-  const provisionalHeight = storedHeight();
+  // Before the first layout: the zoom for the stored content height, else for the height the
+  // page expects of itself.
+  const provisionalHeight = storedHeight() || expectedHeight;
   if (provisionalHeight) {
     state.height = provisionalHeight;
     applyZoom();
