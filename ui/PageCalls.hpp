@@ -26,7 +26,6 @@ std::string platformScript(const char* platformName);
 std::string windowStorageScript(const std::string& storageText);
 
 // Numbers are written as "%u" and "%f" would in the "C" locale, whatever the host's locale.
-
 std::string parameterChangedCall(std::uint32_t index, float value);
 std::string stateChangedCall(const std::string& key, const std::string& value);
 std::string sampleRateChangedCall(double rate);

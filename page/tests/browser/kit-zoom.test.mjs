@@ -199,6 +199,22 @@ describe('start-up', () => {
     }
   });
 
+  test('a content height that changes for good is kept for the next opening', async () => {
+    const { page, context, stores } = await startUp({});
+    const heightAt = (entry) => Number(decodeState(entry.value));
+    const first = stores.filter((entry) => entry.key === 'rotanovaContentHeight');
+    assert.equal(first.length, 1);
+    await page.locator('.controls-toggle').click();
+    await page.waitForFunction(
+      () => window.__fakeNative.stores.filter((entry) => entry.key === 'rotanovaContentHeight').length > 1,
+      null,
+      { timeout: 5000 },
+    );
+    const kept = (await native(page)).stores.filter((entry) => entry.key === 'rotanovaContentHeight');
+    assert.ok(heightAt(kept.at(-1)) > heightAt(first[0]) + 6, JSON.stringify(kept.map(heightAt)));
+    await context.close();
+  });
+
   test('the stored settings are drawn from the start, also when only the hello answer brings them', async () => {
     const storage = { kestroveEuclidMore: encodeState('1') };
     const early = await startUp({ storage, initScripts: [] });

@@ -146,7 +146,7 @@ export function createZoom({ win, root, sheet, width, expectedHeight = 0, storag
       state.height = h;
       applyZoom();
       sendSizeRequest();
-      state.measured = h;
+      rememberHeight(h);
     }
   }
 
