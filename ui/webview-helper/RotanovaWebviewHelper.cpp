@@ -481,6 +481,11 @@ int main(int argc, char** argv)
         helper.trace = std::fopen(tracePath, "a");
     traceTime("helper-started");
 
+    // The page is drawn in software (see createView), so WebKit's probe of the GPU's buffer
+    // sharing only costs: it set up EGL before the web process could start (about 200 ms of
+    // the editor's first paint). Without it WebKit hands the pictures over in shared memory,
+    // the path it falls back to anyway where that sharing fails. A value the user set wins.
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     // The parent is an X11 window, so the view must be one too, also in a Wayland session.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(&argc, &argv))
