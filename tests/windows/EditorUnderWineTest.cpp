@@ -454,24 +454,31 @@ TEST_P(EditorScale, BoundsFollowTheViewAndThePageIsZoomedToLogicalPixels)
     EXPECT_TRUE(host->pumpUntil([&] { return standIn->called(bounds(900 * s, 700 * s)); })) << standIn->calls();
 }
 
-// Disabled: a size request of the page after a host resize reaches no new bounds in this
-// host (the framework seems to keep treating the window as resized by the host); the
-// cause is not found yet. The host's own resizes are checked above.
-TEST_P(EditorScale, DISABLED_APageSizeRequestAfterAHostResizeMovesTheBoundsAndKeepsTheZoom)
+// The host has resized the view; then the page asks for a size (the user zoomed the
+// editor). The request goes to the host's frame, and the bounds follow the host's answer.
+TEST_P(EditorScale, APageSizeRequestAfterAHostResizeMovesTheBoundsAndKeepsTheZoom)
 {
     const int s = GetParam().scale;
     openPage();
     host->resizeView(900 * s, 700 * s);
     EXPECT_TRUE(host->pumpUntil([&] { return standIn->called(bounds(900 * s, 700 * s)); })) << standIn->calls();
-    // The framework lets the editor ask for sizes again only from the idle tick after the
-    // host's resize: a few ticks pass before the page asks.
+    // The framework drops the editor's size requests until the end of the first idle tick
+    // after the host's resize (a request made in that tick is lost); hello is answered
+    // within that tick, so the page asks after it.
     hello();
-    for (int tick = 0; tick < 3; ++tick)
-        host->pumpOnce();
 
     // The page asks for a size in page pixels: 900 wide inside, 1000 × 750 wanted.
     post("plugin size 900 700 1000 750");
-    EXPECT_TRUE(host->pumpUntil([&] { return standIn->called(bounds(1000 * s, 750 * s)); })) << standIn->calls();
+    EXPECT_TRUE(host->pumpUntil([&] { return standIn->called(bounds(1000 * s, 750 * s)); }))
+        << host->sizeRequests().size() << " size requests reached the host; calls:\n"
+        << standIn->calls();
+    ASSERT_FALSE(host->sizeRequests().empty());
+    const v3_view_rect asked = host->sizeRequests().back();
+    EXPECT_EQ(asked.right - asked.left, 1000 * s);
+    EXPECT_EQ(asked.bottom - asked.top, 750 * s);
+    const v3_view_rect size = host->viewSize();
+    EXPECT_EQ(size.right - size.left, 1000 * s);
+    EXPECT_EQ(size.bottom - size.top, 750 * s);
     const std::string calls = standIn->calls();
     EXPECT_EQ(calls.rfind("put_ZoomFactor " + std::to_string(s) + ".000"), calls.rfind("put_ZoomFactor "))
         << "the zoom changed with the size:\n"

@@ -25,6 +25,17 @@ void registerHostWindowClass()
 
 WindowsEditorHost::WindowsEditorHost(std::string& error)
 {
+    // A VST3 host answers the view's resize request by resizing its frame and then calling
+    // the view's on_size; a view only takes a size it was told. The host's window is the
+    // frame here and stays as large as it is.
+    frame_.onResizeRequest([this](const v3_view_rect& asked) {
+        sizeRequests_.push_back(asked);
+        if (view_ != nullptr) {
+            v3_view_rect given = asked;
+            v3_cpp_obj(view_)->on_size(view_, &given);
+        }
+        return true;
+    });
     module_ = Vst3Module::open(vst3BundlePath(), error);
     if (module_ == nullptr)
         return;

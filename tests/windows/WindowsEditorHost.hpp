@@ -1,12 +1,14 @@
 #pragma once
 // The VST3 editor as a Windows host opens it: the module loaded from its bundle, one
 // instance activated, and its editor view attached to a window of the host's, with the
-// host's frame (which grants the sizes the view asks for). The host's message loop is
-// turned by hand: the editor's idle timer and the web view's completions come through it.
+// host's frame, which grants every size the view asks for and tells the view its new size
+// through on_size before it returns. The host's message loop is turned by hand: the
+// editor's idle timer and the web view's completions come through it.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <windows.h>
 // The Windows headers define `interface` as `struct` for COM; the VST3 host objects
 // have methods of that name. Include this header after every Windows header.
@@ -39,6 +41,8 @@ public:
     v3_view_rect viewSize();
     // The host gives the view a new size (the user dragged the host's window edge).
     void resizeView(int width, int height);
+    // The sizes the view asked the host's frame for so far, in order.
+    const std::vector<v3_view_rect>& sizeRequests() const { return sizeRequests_; }
 
     // Dispatches every message waiting for this thread.
     void pumpOnce();
@@ -53,6 +57,7 @@ private:
     PlugFrame frame_{runLoop_};
     HWND window_ = nullptr;
     v3_plugin_view** view_ = nullptr;
+    std::vector<v3_view_rect> sizeRequests_;
 };
 
 } // namespace rotanova::hosts

@@ -29,8 +29,8 @@ class PlugFrame {
 public:
     explicit PlugFrame(HostRunLoop& runLoop);
     v3_plugin_frame** interface() { return asInterface<v3_plugin_frame>(*this); }
-    // Decides the view's requests for another size (true: granted, the host calls the
-    // view's on_size later); without it every request is refused.
+    // Decides the view's requests for another size (true: granted, and the host calls the
+    // view's on_size, inside `decide` or later); without it every request is refused.
     void onResizeRequest(std::function<bool(const v3_view_rect&)> decide) { decide_ = std::move(decide); }
 
 private:
