@@ -16,6 +16,8 @@
 #include "ClapEditor.hpp"
 #include "Lv2Editor.hpp"
 #include "Vst3Editor.hpp"
+#include "WindowStorage.hpp"
+#include "platform/Platform.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +41,8 @@
 namespace {
 
 using namespace rotanova::hosts;
+using rotanova::kWindowStorageFileName;
+namespace platform = rotanova::platform;
 
 struct Format {
     const char* name;
@@ -145,8 +149,9 @@ double descendantsCpuMs()
 // The page's stored settings (window scale, content height, folded sections) are gone.
 void forgetWindowStorage()
 {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"))
-        std::remove((std::string(config) + "/Halvorn Sound/Rotanova/window-storage.txt").c_str());
+    const std::string folder = platform::userSettingsFolder();
+    if (!folder.empty())
+        std::remove((folder + "/" + kWindowStorageFileName).c_str());
 }
 
 double median(std::vector<double> values)
