@@ -231,6 +231,10 @@ void readLine(std::string_view line, EngineState& state)
         state.drum = readFlag(rest);
     else if (key == "channel")
         state.channel = readInteger(rest, 1, 1, 16);
+    else if (key == "inputTranspose")
+        state.inputTranspose = readFlag(rest);
+    else if (key == "inputRestart")
+        state.inputRestart = readFlag(rest);
     else if (key == "swing")
         state.swing = readNumber(rest, 0.0);
     else if (key == "stepsPerBar")
@@ -339,6 +343,11 @@ std::string writeEngineDocument(const EngineState& state)
     out += '\n';
     integer("channel ", state.channel);
     out += '\n';
+    // Written only when set, so documents that never set them keep their bytes.
+    if (state.inputTranspose)
+        out += "inputTranspose 1\n";
+    if (state.inputRestart)
+        out += "inputRestart 1\n";
     real("swing ", state.swing);
     out += '\n';
     integer("stepsPerBar ", state.stepsPerBar);

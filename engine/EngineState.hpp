@@ -75,6 +75,11 @@ struct EngineState {
     EngineView view = EngineView::rings;
     uint8_t drum = 1;
     int32_t channel = 1;
+    // What notes played into the plug-in do: shift the melodic rings and the melody to the
+    // last key played (relative to 60), and restart the song cycle. While both are 0 the notes
+    // pass through like all other incoming MIDI.
+    uint8_t inputTranspose = 0;
+    uint8_t inputRestart = 0;
     double swing = 0.0;
     int32_t stepsPerBar = 16;
     int32_t patternSteps = 16;

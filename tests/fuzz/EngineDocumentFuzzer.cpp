@@ -41,6 +41,7 @@ void checkRanges(const EngineState& s)
     check(s.view == EngineView::rings || s.view == EngineView::melody, "view is rings or melody");
     check(isFlag(s.drum), "drum is a flag");
     check(within(s.channel, 1, 16), "channel in 1..16");
+    check(isFlag(s.inputTranspose) && isFlag(s.inputRestart), "the input modes are flags");
     check(std::isfinite(s.swing), "swing is finite");
     check(within(s.stepsPerBar, 4, 64) && s.stepsPerBar % 4 == 0, "stepsPerBar a multiple of 4 in 4..64");
     check(within(s.patternSteps, 1, 512), "patternSteps in 1..512");

@@ -77,6 +77,10 @@ inline const char* stateDifference(const EngineState& a, const EngineState& b)
         return "drum";
     if (a.channel != b.channel)
         return "channel";
+    if (a.inputTranspose != b.inputTranspose)
+        return "inputTranspose";
+    if (a.inputRestart != b.inputRestart)
+        return "inputRestart";
     if (a.swing != b.swing)
         return "swing";
     if (a.stepsPerBar != b.stepsPerBar)
