@@ -63,7 +63,7 @@ add_library(rotanova_webview2 STATIC
   ui/webview/WebView2WebView.cpp
   ui/webview/WebView2Runtime.cpp)
 target_include_directories(rotanova_webview2 PUBLIC ui ui/webview)
-target_link_libraries(rotanova_webview2 PUBLIC rotanova_platform_windows ole32 advapi32 user32)
+target_link_libraries(rotanova_webview2 PUBLIC rotanova_platform_windows ole32 advapi32 user32 version)
 set_target_properties(rotanova_webview2 PROPERTIES CXX_VISIBILITY_PRESET hidden)
 
 # The page, built by page/ and embedded as a data URL (the page's own tests run in the

@@ -1,19 +1,23 @@
 // The Windows VST3's editor opened by our Windows test host under Wine on a virtual
-// display, with the stand-in WebView2 runtime (webview2-standin/) as its web view: the
+// display, with the stand-in WebView2 runtime (webview2-standin/) as its web view, as
+// the loader beside a copy of the module (ROTANOVA_STANDIN_BUNDLE): the
 // view is created in the editor's window with the bridge scripts and then the page; the
 // page's start exchange and its edits reach the plug-in and change what it plays; every
 // failure of the runtime leaves an empty editor, one log line and a plug-in that plays
 // as before; sizes follow the view at display scale 1 and 2; a clip drag starts the
 // system's drag of the written file.
 //
-// The cases of EditorWithoutLoader run in a process of their own (see CMakeLists.txt):
-// there, no WebView2Loader.dll can be found.
+// The cases of EditorWithoutLoader and of the installs (RuntimeInstallsTest.cpp) run
+// in processes of their own (see CMakeLists.txt), with the module as built: no
+// WebView2Loader.dll beside it.
 
 #include "Base64.hpp"
 #include "DpfStateBlob.hpp"
+#include "EditorTestSupport.hpp"
 #include "EventComparison.hpp"
 #include "HostedPlugin.hpp"
 #include "Playback.hpp"
+#include "RegistryValues.hpp"
 #include "RenderReference.hpp"
 #include "ScratchFolder.hpp"
 #include "StandIn.hpp"
@@ -30,8 +34,8 @@
 #include <memory>
 #include <sys/stat.h>
 
-#ifndef ROTANOVA_WEBVIEW2_STANDIN
-#error "ROTANOVA_WEBVIEW2_STANDIN names the folder of the stand-in runtime"
+#ifndef ROTANOVA_STANDIN_BUNDLE
+#error "ROTANOVA_STANDIN_BUNDLE names a copy of the VST3 bundle with the stand-in runtime beside its module"
 #endif
 #ifndef ROTANOVA_REGISTERED_RUNTIME
 #error "ROTANOVA_REGISTERED_RUNTIME names the folder of a registered runtime's version folders"
@@ -42,92 +46,7 @@ using namespace rotanova::testing;
 
 namespace {
 
-constexpr char kLogLine[] = "Rotanova: the web view could not be created";
 constexpr char kStartCall[] = "stateChanged('windowStart','MQ==')";
-
-std::wstring wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-int occurrences(const std::string& text, const std::string& what)
-{
-    int count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++count;
-    return count;
-}
-
-// Whether the texts occur in `log` in this order.
-::testing::AssertionResult inOrder(const std::string& log, const std::vector<std::string>& texts)
-{
-    std::size_t from = 0;
-    for (const std::string& text : texts) {
-        const std::size_t at = log.find(text, from);
-        if (at == std::string::npos)
-            return ::testing::AssertionFailure() << "'" << text << "' is missing or out of order in:\n" << log;
-        from = at + text.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// What the process writes to its standard error (the editor's log lines) while it lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        wchar_t folder[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH, folder);
-        path_ = std::wstring(folder) + L"rotanova-stderr-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
-        std::fflush(stderr);
-        saved_ = _dup(2);
-        const int file = _wopen(path_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-        _dup2(file, 2);
-        _close(file);
-    }
-    ~StderrCapture()
-    {
-        std::fflush(stderr);
-        _dup2(saved_, 2);
-        _close(saved_);
-        DeleteFileW(path_.c_str());
-    }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    std::string text() const
-    {
-        std::fflush(stderr);
-        std::string bytes;
-        if (FILE* file = _wfopen(path_.c_str(), L"rb")) {
-            char piece[4096];
-            std::size_t count = 0;
-            while ((count = std::fread(piece, 1, sizeof piece, file)) > 0)
-                bytes.append(piece, count);
-            std::fclose(file);
-        }
-        return bytes;
-    }
-    int logLines() const { return occurrences(text(), kLogLine); }
-
-private:
-    std::wstring path_;
-    int saved_ = -1;
-};
-
-// The plug-in plays the default document's first bar as rotanova-render does: the
-// editor, whatever became of it, changed nothing.
-void expectDefaultBarAsRendered(HostedPlugin& plugin, const std::string& what)
-{
-    RenderRequest request;
-    request.settings.block = 512;
-    Playback playback(plugin, request.settings);
-    playback.play(framesOf(request.settings, 1));
-    playback.stop();
-    std::vector<MidiEventLine> expected;
-    std::string error;
-    ASSERT_TRUE(renderReference(request, expected, error)) << error;
-    ASSERT_FALSE(expected.empty());
-    const std::string difference = compareEvents(what, expected, playback.events());
-    EXPECT_TRUE(difference.empty()) << difference;
-}
 
 int noteOnsOfKey(const std::vector<MidiEventLine>& events, int key)
 {
@@ -139,8 +58,10 @@ class EditorWithStandIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        standIn = std::make_unique<StandIn>(wide(ROTANOVA_WEBVIEW2_STANDIN));
-        ASSERT_TRUE(standIn->loaded()) << "the stand-in runtime is missing from " << ROTANOVA_WEBVIEW2_STANDIN;
+        _putenv_s("ROTANOVA_VST3_BUNDLE", ROTANOVA_STANDIN_BUNDLE);
+        standIn = std::make_unique<StandIn>(wide(ROTANOVA_STANDIN_BUNDLE "\\Contents\\x86_64-win"));
+        ASSERT_TRUE(standIn->loaded()) << "the stand-in runtime is missing beside the module in "
+                                       << ROTANOVA_STANDIN_BUNDLE;
         std::string error;
         host = std::make_unique<WindowsEditorHost>(error);
         ASSERT_TRUE(error.empty()) << error;
@@ -328,6 +249,11 @@ const FailureCase kFailureCases[] = {
     {"controller fails at once", kStandInController, kStandInAtOnce, E_ABORT, "the controller was not created"},
     {"script refused", kStandInScript, kStandInRefused, E_FAIL, "a bridge script was refused"},
     {"script fails", kStandInScript, kStandInPosted, E_FAIL, "a bridge script was not added"},
+    // A runtime of other interfaces (older or newer than ours) is never called through ours.
+    {"environment of other interfaces", kStandInEnvironment, kStandInOtherInterfaces, S_OK,
+     "the environment has no ICoreWebView2Environment"},
+    {"controller of other interfaces", kStandInController, kStandInOtherInterfaces, S_OK,
+     "the controller has no ICoreWebView2Controller"},
 };
 
 TEST_F(EditorWithStandIn, EveryFailedStepLeavesAnEmptyEditorOneLogLineAndThePluginPlaying)
@@ -533,6 +459,7 @@ class EditorWithoutLoader : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        _putenv_s("ROTANOVA_VST3_BUNDLE", ""); // the module as built
         std::string error;
         host = std::make_unique<WindowsEditorHost>(error);
         ASSERT_TRUE(error.empty()) << error;
@@ -549,7 +476,10 @@ TEST_F(EditorWithoutLoader, NoRuntimeLeavesAnEmptyEditorAndAPlayingPlugin)
     for (int turn = 0; turn < 20; ++turn)
         host->pumpOnce();
     EXPECT_EQ(log.logLines(), 1) << log.text();
-    EXPECT_NE(log.text().find("no WebView2 runtime found"), std::string::npos) << log.text();
+    // The line names the places looked in.
+    EXPECT_TRUE(inOrder(log.text(),
+                        {"no WebView2 runtime found: no ", "\\WebView2Loader.dll", "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER",
+                         "EdgeUpdate\\ClientState\\", "EdgeUpdate\\Clients\\"}));
     const v3_view_rect size = host->viewSize();
     EXPECT_EQ(size.right - size.left, 1100);
     host->resizeView(900, 700);
@@ -560,43 +490,13 @@ TEST_F(EditorWithoutLoader, NoRuntimeLeavesAnEmptyEditorAndAPlayingPlugin)
     EXPECT_EQ(log.logLines(), 1) << log.text();
 }
 
-// The Evergreen runtime as its updater registers it for the user: the version ("pv")
-// and the folder of the version folders ("location") in the EdgeUpdate client key.
-class RuntimeRegistration {
-public:
-    RuntimeRegistration(const std::wstring& version, const std::wstring& location)
-    {
-        HKEY key = nullptr;
-        created_ = RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
-            == ERROR_SUCCESS;
-        if (!created_)
-            return;
-        setText(key, L"pv", version);
-        setText(key, L"location", location);
-        RegCloseKey(key);
-    }
-    ~RuntimeRegistration()
-    {
-        if (created_)
-            RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
-    }
-    bool created() const { return created_; }
-
-private:
-    static constexpr const wchar_t* kKey
-        = L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-    static void setText(HKEY key, const wchar_t* name, const std::wstring& value)
-    {
-        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    }
-    bool created_ = false;
-};
-
 TEST_F(EditorWithoutLoader, RegisteredRuntimeIsFoundThroughItsUpdaterKey)
 {
-    const std::wstring location = wide(ROTANOVA_REGISTERED_RUNTIME);
-    RuntimeRegistration registration(L"120.0.2210.91", location);
+    // The Evergreen runtime as its updater registers it for the user: the version ("pv")
+    // and the folder of the version folders ("location") in the EdgeUpdate client key.
+    RegistryValues registration(HKEY_CURRENT_USER,
+                                L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}", 0,
+                                {{L"pv", L"120.0.2210.91"}, {L"location", wide(ROTANOVA_REGISTERED_RUNTIME)}});
     ASSERT_TRUE(registration.created());
     StderrCapture log;
     std::string error;

@@ -1,7 +1,7 @@
 #pragma once
 // The test's handle on the stand-in WebView2 runtime (webview2-standin/): loads the DLL
-// from its folder, puts that folder on the DLL search path, where the editor finds the
-// loader, and reaches its control functions.
+// from the folder where the editor finds it (as the loader beside the module, the same
+// library then) and reaches its control functions.
 
 #include "webview2-standin/StandInControl.hpp"
 
@@ -16,7 +16,6 @@ public:
     // folder: where the build put the stand-in's WebView2Loader.dll.
     explicit StandIn(const std::wstring& folder)
     {
-        SetDllDirectoryW(folder.c_str());
         module_ = LoadLibraryW((folder + L"\\WebView2Loader.dll").c_str());
         if (module_ == nullptr)
             return;
@@ -33,11 +32,8 @@ public:
         if (reset_ != nullptr)
             reset_();
     }
-    ~StandIn()
-    {
-        // Stays loaded: the editor's module may still hold the runtime's objects.
-        SetDllDirectoryW(nullptr);
-    }
+    // Stays loaded: the editor's module may still hold the runtime's objects.
+    ~StandIn() = default;
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
 

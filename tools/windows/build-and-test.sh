@@ -6,26 +6,28 @@
 # virtual display). Extra arguments go to ctest.
 #   ROTANOVA_LINUX_RENDER  a Linux rotanova-render to compare with; by default it is
 #                          built here into build-windows-linux/
+#   ROTANOVA_WINDOWS_BUILD the build folder (default build-windows)
 #   ROTANOVA_JOBS          parallel jobs (default 2)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
 jobs=${ROTANOVA_JOBS:-2}
+build=${ROTANOVA_WINDOWS_BUILD:-build-windows}
 
 linux_render=${ROTANOVA_LINUX_RENDER:-}
 if [ -z "$linux_render" ]; then
-    cmake -S . -B build-windows-linux -DCMAKE_BUILD_TYPE=Release \
+    cmake -S . -B "$build-linux" -DCMAKE_BUILD_TYPE=Release \
         -DROTANOVA_BUILD_TESTS=OFF -DROTANOVA_BUILD_BENCH=OFF
-    cmake --build build-windows-linux --target rotanova-render -j "$jobs"
-    linux_render="$top/build-windows-linux/bin/rotanova-render"
+    cmake --build "$build-linux" --target rotanova-render -j "$jobs"
+    linux_render="$(cd "$build-linux" && pwd)/bin/rotanova-render"
 fi
 
-cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
     -DROTANOVA_LINUX_RENDER="$linux_render"
-cmake --build build-windows -j "$jobs"
+cmake --build "$build" -j "$jobs"
 
 # Make the Wine prefix once, before tests start in parallel.
-ROTANOVA_WINEPREFIX="$top/build-windows/wine-prefix" tools/windows/wine-run.sh wineboot --init 2>/dev/null || true
+ROTANOVA_WINEPREFIX="$(cd "$build" && pwd)/wine-prefix" tools/windows/wine-run.sh wineboot --init 2>/dev/null || true
 
-ctest --test-dir build-windows --output-on-failure -j "$jobs" "$@"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

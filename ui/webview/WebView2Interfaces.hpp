@@ -254,8 +254,10 @@ constexpr char kCreateEnvironmentWithOptionsName[] = "CreateCoreWebView2Environm
 // loader calls. Not documented; its arguments are those every open loader passes: a
 // flag the loader sets (we pass TRUE, in a full 32-bit register, which reads the same
 // whether the runtime takes a bool or a BOOL), the runtime's kind (0: the installed
-// Evergreen runtime), the user data folder, the options (which must name a target
-// version) and the completion handler.
+// Evergreen runtime), the user data folder, the options and the completion handler.
+// One open reimplementation reports that the runtime refuses options whose
+// TargetCompatibleBrowserVersion is null; the public loaders pass no version of their
+// own. Ours always name one (WebView2WebView.cpp).
 using CreateEnvironmentInternal = HRESULT(STDMETHODCALLTYPE*)(
     BOOL loaderFlag, int runtimeKind, PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* environmentOptions,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environmentCreatedHandler);

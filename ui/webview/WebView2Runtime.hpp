@@ -1,7 +1,16 @@
 #pragma once
-// Where the WebView2 environment comes from: the loader (WebView2Loader.dll) beside this
-// module or on the DLL search path, else the installed Evergreen runtime, found the way
-// its loader finds it. Windows only.
+// Where the WebView2 environment comes from, in this order, each place only when the ones
+// before it offer nothing usable:
+//   1. WebView2Loader.dll beside this module (by its full path, never by bare name: a
+//      copy another plug-in loaded into the host, of any version, must not answer);
+//   2. a fixed-version runtime named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER;
+//   3. the Evergreen runtime as its updater records it: the EdgeUpdate ClientState key,
+//      value EBWebView (the version folder), per machine (32-bit view of the registry,
+//      where the updater writes on 64-bit Windows, then the native view), then per user;
+//   4. the EdgeUpdate Clients key, values pv (the version) and location (the folder of
+//      the version folders), in the same places.
+// A runtime's own library is <version folder>\EBWebView\x64\EmbeddedBrowserWebView.dll.
+// Windows only.
 
 #include "WebView2Interfaces.hpp"
 
@@ -11,28 +20,35 @@
 namespace rotanova {
 namespace webview2 {
 
-// One registered installation of the runtime: the version its updater registered
-// ("pv") and the folder that holds the version folders ("location", or the default
-// folder of that kind of installation when the value is missing).
-struct RuntimeRegistration {
-    std::wstring version;
-    std::wstring folder;
+// The oldest runtime with the interfaces of WebView2Interfaces.hpp (earlier builds had
+// other IIDs): an older one is never called.
+constexpr wchar_t kOldestRuntimeVersion[] = L"86.0.616.0";
+
+// One runtime found on the machine (places 2 to 4).
+struct RuntimeInstall {
+    std::wstring versionFolder; // holds EBWebView\x64\EmbeddedBrowserWebView.dll
+    std::wstring version; // the version folder's name, pv, or the library's file version; empty if unknown
+    std::string place; // where it was found, for the log
+    bool fixedVersion = false; // named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER
 };
 
-// The registrations, in the order they are tried: per machine (the 32-bit view of the
-// registry, where the updater writes on 64-bit Windows, then the native view), then
-// per user. Versions that are empty, "0.0.0.0" or not made of digits and dots are left
-// out. The EdgeUpdate client key of the Evergreen runtime:
-// {F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}.
-std::vector<RuntimeRegistration> runtimeRegistrations();
+// The runtimes places 2 to 4 name, in the order they are tried. A registry value never
+// leads out of its folder: pv must be a version (digits and dots), EBWebView an absolute
+// path without "." or ".." parts whose last part is a version.
+std::vector<RuntimeInstall> runtimeInstalls();
 
-// folder\version\EBWebView\x64\EmbeddedBrowserWebView.dll
-std::wstring runtimeClientPath(const RuntimeRegistration& registration);
+// <version folder>\EBWebView\x64\EmbeddedBrowserWebView.dll
+std::wstring runtimeClientPath(const RuntimeInstall& install);
+
+// Whether `version` (digits and dots, up to four numbers) is `oldest` or newer; false
+// when it is no version.
+bool versionAtLeast(const std::wstring& version, const std::wstring& oldest);
 
 // Starts creating an environment with the user data folder and options: the handler is
-// called later (or at once) with the result. Returns the failure to start, with a few
-// words for the log in `failure`. The library that answered stays loaded for the rest
-// of the process, as its objects may outlive any editor.
+// called later (or at once) with the result. Returns the failure to start, with the step
+// that failed and the place looked in for the log in `failure`. The library that
+// answered stays loaded for the rest of the process, and so does this module (pinned
+// before the handler is handed over), as the runtime may call the handler at any time.
 HRESULT startEnvironmentCreation(const std::wstring& userDataFolder, ICoreWebView2EnvironmentOptions* options,
                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
                                  std::string& failure);

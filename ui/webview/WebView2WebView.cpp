@@ -6,7 +6,10 @@
 //
 // The handlers share a small counted Session with the view: when the editor closes
 // before the runtime answers, the session outlives the view, and a handler called after
-// that does nothing but close a controller that nobody will use.
+// that does nothing but close a controller that nobody will use. The handlers' code is
+// this module's, which stays loaded from the first handler handed over to the end of the
+// process (WebView2Runtime.cpp). What the runtime passes to a handler is asked for the
+// interface declared here (QueryInterface) and used only through what that returns.
 
 #include "WebView.hpp"
 #include "WebView2Interfaces.hpp"
@@ -25,9 +28,12 @@ namespace {
 
 using namespace webview2;
 
-// The page's oldest runtime: every interface used here is older. The runtime refuses
-// options that name no version.
-constexpr wchar_t kTargetBrowserVersion[] = L"86.0.616.0";
+// The options name the oldest runtime with every interface declared here as the target
+// version. Whether the runtime needs one at all we do not know: one open reimplementation
+// of the loader reports that the runtime refuses options whose
+// TargetCompatibleBrowserVersion is null (E_INVALIDARG); the public loaders pass none of
+// their own. Naming one costs nothing either way.
+constexpr const wchar_t* kTargetBrowserVersion = kOldestRuntimeVersion;
 constexpr ULONGLONG kCreationTimeoutMs = 6000;
 
 void logFailure(const std::string& why, HRESULT result)
@@ -63,17 +69,37 @@ double windowDisplayScale(HWND window)
 
 class WebView2WebView;
 
-// What the handlers share with the view; plain counting, every call comes on the UI thread.
+// What the handlers share with the view. The runtime calls the handlers on the UI thread,
+// but its contract names no thread for AddRef and Release: the counts are interlocked.
 struct Session {
-    ULONG references = 1;
+    LONG references = 1;
     WebView2WebView* view = nullptr; // null once the view is gone
-    void addRef() { ++references; }
+    void addRef() { InterlockedIncrement(&references); }
     void release()
     {
-        if (--references == 0)
+        if (InterlockedDecrement(&references) == 0)
             delete this;
     }
 };
+
+// The object's `Interface`, asked for with its IID (a runtime of other interfaces answers
+// no); null when it has none. The caller releases what it gets.
+template <typename Interface> Interface* queried(IUnknown* object, const IID& iid)
+{
+    void* found = nullptr;
+    if (object == nullptr || FAILED(object->QueryInterface(iid, &found)))
+        return nullptr;
+    return static_cast<Interface*>(found);
+}
+
+// Closes a controller that nobody will show, through the interface it answers for.
+void closeUnused(ICoreWebView2Controller* given)
+{
+    if (ICoreWebView2Controller* controller = queried<ICoreWebView2Controller>(given, IID_ICoreWebView2Controller)) {
+        controller->Close();
+        controller->Release();
+    }
+}
 
 // One COM object of one interface, freed when its count reaches 0.
 template <typename Interface, const IID& Iid> class ComObject : public Interface {
@@ -94,20 +120,20 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
     ULONG STDMETHODCALLTYPE Release() override
     {
-        const ULONG left = --references_;
+        const LONG left = InterlockedDecrement(&references_);
         if (left == 0)
             delete this;
-        return left;
+        return static_cast<ULONG>(left);
     }
 
 protected:
     virtual ~ComObject() = default;
 
 private:
-    ULONG references_ = 1;
+    LONG references_ = 1;
 };
 
 // The options the environment reads as it is created: the defaults, and the version
@@ -293,8 +319,8 @@ public:
     {
         if (WebView2WebView* target = view())
             target->controllerCreated(result, controller);
-        else if (SUCCEEDED(result) && controller != nullptr)
-            controller->Close(); // its editor is gone: no browser window for nobody
+        else if (SUCCEEDED(result))
+            closeUnused(controller); // its editor is gone: no browser window for nobody
         return S_OK;
     }
 };
@@ -375,8 +401,11 @@ void WebView2WebView::environmentCreated(HRESULT result, ICoreWebView2Environmen
         fail("the environment was not created", FAILED(result) ? result : E_POINTER);
         return;
     }
-    environment_ = environment;
-    environment_->AddRef();
+    environment_ = queried<ICoreWebView2Environment>(environment, IID_ICoreWebView2Environment);
+    if (environment_ == nullptr) {
+        fail("the environment has no ICoreWebView2Environment", E_NOINTERFACE);
+        return;
+    }
     stage_ = Stage::Controller;
     auto* handler = new ControllerCompleted(session_);
     const HRESULT started = environment_->CreateCoreWebView2Controller(parent_, handler);
@@ -389,16 +418,19 @@ void WebView2WebView::controllerCreated(HRESULT result, ICoreWebView2Controller*
 {
     if (stage_ != Stage::Controller) {
         // Late (after the time-out): nobody will show it.
-        if (SUCCEEDED(result) && controller != nullptr)
-            controller->Close();
+        if (SUCCEEDED(result))
+            closeUnused(controller);
         return;
     }
     if (FAILED(result) || controller == nullptr) {
         fail("the controller was not created", FAILED(result) ? result : E_POINTER);
         return;
     }
-    controller_ = controller;
-    controller_->AddRef();
+    controller_ = queried<ICoreWebView2Controller>(controller, IID_ICoreWebView2Controller);
+    if (controller_ == nullptr) {
+        fail("the controller has no ICoreWebView2Controller", E_NOINTERFACE);
+        return;
+    }
     const HRESULT found = controller_->get_CoreWebView2(&webView_);
     if (FAILED(found) || webView_ == nullptr) {
         webView_ = nullptr;

@@ -19,6 +19,7 @@ enum StandInAnswer {
     kStandInHeld = 1, // waits for standinComplete
     kStandInAtOnce = 2, // completes inside the call
     kStandInRefused = 3, // the call itself fails with the result; no completion
+    kStandInOtherInterfaces = 4, // completes posted with S_OK and an object that answers no IID the editor asks for
 };
 
 extern "C" {

@@ -160,6 +160,9 @@ HRESULT answerStep(int step, const std::function<void(HRESULT)>& complete)
     case kStandInAtOnce:
         complete(answer.result);
         return S_OK;
+    case kStandInOtherInterfaces:
+        post([complete] { complete(S_OK); });
+        return S_OK;
     default:
         post([complete, answer] { complete(answer.result); });
         return S_OK;
@@ -173,9 +176,12 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    // As a runtime of other interfaces: it answers for IUnknown only.
+    void answerOtherInterfaces() { otherInterfaces_ = true; }
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, Iid)) {
+        if (IsEqualIID(iid, IID_IUnknown) || (IsEqualIID(iid, Iid) && !otherInterfaces_)) {
             *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
@@ -197,6 +203,7 @@ protected:
 
 private:
     ULONG references_ = 1;
+    bool otherInterfaces_ = false;
 };
 
 #define STANDIN_UNEXPECTED(name)                                                                                       \
@@ -455,10 +462,13 @@ public:
         runtime().record(std::string("CreateCoreWebView2Controller ")
                          + (IsWindow(parent) ? "window of class " + utf8(className) : "not a window"));
         HeldHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
-        return answerStep(kStandInController, [held](HRESULT result) {
+        const bool otherInterfaces = runtime().answers[kStandInController].answer == kStandInOtherInterfaces;
+        return answerStep(kStandInController, [held, otherInterfaces](HRESULT result) {
             if (held.get() == nullptr)
                 return;
             StandInController* controller = SUCCEEDED(result) ? new StandInController() : nullptr;
+            if (controller != nullptr && otherInterfaces)
+                controller->answerOtherInterfaces();
             held.get()->Invoke(result, controller);
             if (controller != nullptr)
                 controller->Release();
@@ -505,10 +515,13 @@ HRESULT createEnvironment(const std::string& how, PCWSTR userDataFolder, ICoreWe
     runtime().record(how + " userDataFolder=" + utf8(userDataFolder));
     recordOptions(options);
     HeldHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(handler);
-    return answerStep(kStandInEnvironment, [held](HRESULT result) {
+    const bool otherInterfaces = runtime().answers[kStandInEnvironment].answer == kStandInOtherInterfaces;
+    return answerStep(kStandInEnvironment, [held, otherInterfaces](HRESULT result) {
         if (held.get() == nullptr)
             return;
         StandInEnvironment* environment = SUCCEEDED(result) ? new StandInEnvironment() : nullptr;
+        if (environment != nullptr && otherInterfaces)
+            environment->answerOtherInterfaces();
         held.get()->Invoke(result, environment);
         if (environment != nullptr)
             environment->Release();
