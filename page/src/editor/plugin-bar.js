@@ -1,8 +1,24 @@
 // The plug-in bar: the kind buttons and the song settings (the selected drum ring's note; key,
-// scale, octave and bars for melodic rings; the MIDI channel). A song setting is not undoable:
+// scale, octave and bars for melodic rings; the MIDI channel; what notes played in do). A song setting is not undoable:
 // it sets its field and the glue re-renders everything and syncs.
 import { MELODY_BARS, ROOTS, SCALE_TABLE, noteName } from '../model/index.js';
 import { h } from './controls.js';
+
+// What notes played into the plug-in do: the song's `input`, whose bit 1 transposes and bit 2 restarts.
+const INPUT_MODES = [
+  [0, 'Thru', 'notes played in pass through to the output, like all other MIDI'],
+  [
+    1,
+    'Transpose',
+    'the last key played moves the melodic rings and the melody from the next step on (C3, note 60, keeps them)',
+  ],
+  [2, 'Restart', 'each note played starts the cycle again from its first step, at the next step'],
+  [3, 'Transpose + restart', 'each note played moves the melodic rings and the melody and starts the cycle again'],
+];
+const INPUT_TITLE =
+  'what notes played into Rotanova do. Thru: they pass through. Transpose: the last key played moves the melodic ' +
+  'rings and the melody (C3, note 60, keeps them; drum rings stay). Restart: each note starts the cycle again at the next ' +
+  'step. Transpose + restart: both. Steering notes do not pass through; other MIDI always does';
 
 const KIND_BUTTONS = [
   { kind: 'drums', text: 'Drums', title: 'a ring for each drum sound (Drum Rack pads from C1)' },
@@ -36,7 +52,7 @@ export function createPluginBar(ed, bar) {
     let template = selectTemplates.get(tkey);
     if (!template) {
       template = h('select', { title, 'data-select': label });
-      for (const [v, text] of options) template.append(h('option', { value: String(v), text }));
+      for (const [v, text, tip] of options) template.append(h('option', { value: String(v), text, title: tip }));
       if (selectTemplates.size > 64) selectTemplates.clear();
       selectTemplates.set(tkey, template);
     }
@@ -136,6 +152,9 @@ export function createPluginBar(ed, bar) {
       songSelect('Channel', 'the MIDI channel the notes go out on', channels, song.channel, (v) => {
         song.channel = v;
       }),
+      songSelect('Input', INPUT_TITLE, INPUT_MODES, song.input || 0, (v) => {
+        song.input = v;
+      }),
     );
   }
 
@@ -153,6 +172,7 @@ export function createPluginBar(ed, bar) {
         song.octave,
         song.melodyBars,
         song.channel,
+        song.input,
       ]);
       if (key !== shownKey) {
         shownKey = key;

@@ -98,6 +98,9 @@ export function engineText(model, { recording = false } = {}) {
     `view ${melodyView ? 'melody' : 'rings'}`,
     `drum ${melodic ? '0' : '1'}`,
     `channel ${int(song.channel, 1)}`,
+    // What notes played into the plug-in do (the song's input: 1 transposes, 2 restarts, 3 both); written only when set.
+    ...(song.input & 1 ? ['inputTranspose 1'] : []),
+    ...(song.input & 2 ? ['inputRestart 1'] : []),
     `swing ${real(ringSet.swing ?? 0)}`,
     `stepsPerBar ${stepsPerBar}`,
     `patternSteps ${patternSteps}`,

@@ -3,7 +3,7 @@ import { BAR, freshPads, MELODY_BARS, ROOTS, SCALE_TABLE, STEPS_PER_BAR } from '
 export const PRESET_KEYS = Object.freeze(['rings:drums', 'rings:melodic', 'melody']);
 
 export function defaultSong() {
-  return { kind: 'drums', root: 0, scale: 0, octave: 0, channel: 1, melodyBars: 1, pads: freshPads() };
+  return { kind: 'drums', root: 0, scale: 0, octave: 0, channel: 1, input: 0, melodyBars: 1, pads: freshPads() };
 }
 
 function makePattern(name, kind) {
@@ -61,6 +61,8 @@ export function uiState(model) {
       scale: song.scale,
       octave: song.octave,
       channel: song.channel,
+      // Written only when set, so the settings of songs that never set it keep their text.
+      ...(song.input ? { input: song.input } : {}),
       melodyBars: song.melodyBars,
       pads: (song.pads || []).map((pad) => ({ note: pad.note, label: pad.label })),
     },
@@ -84,6 +86,7 @@ const SONG_MEMBERS = {
   scale: isIntegerIn(0, SCALE_TABLE.length - 1),
   octave: isIntegerIn(-2, 3),
   channel: isIntegerIn(1, 16),
+  input: isIntegerIn(0, 3),
   melodyBars: (value) => MELODY_BARS.includes(value),
 };
 
@@ -105,6 +108,8 @@ export function restore(model, text) {
   for (const [key, valid] of Object.entries(SONG_MEMBERS)) {
     if (key in storedSong && valid(storedSong[key])) song[key] = storedSong[key];
   }
+  // Written only when set: settings without it pass notes through.
+  if (!('input' in storedSong)) song.input = 0;
   song.pads = validPads(storedSong.pads)
     ? storedSong.pads.map((pad) => ({ note: pad.note, label: pad.label }))
     : freshPads();

@@ -54,6 +54,25 @@ describe("the page's engine document", () => {
     assert.ok(text.endsWith('\n') && !text.includes('melody'));
   });
 
+  test('what notes played in do goes out after the channel, each key only when set', () => {
+    const cases = [
+      [0, []],
+      [1, ['inputTranspose 1']],
+      [2, ['inputRestart 1']],
+      [3, ['inputTranspose 1', 'inputRestart 1']],
+    ];
+    for (const [input, keys] of cases) {
+      for (const model of [createModel(), melodicModel()]) {
+        model.song.input = input;
+        const text = lines(engineText(model));
+        const channel = text.findIndex((l) => l.startsWith('channel '));
+        assert.deepEqual(text.slice(channel + 1, channel + 1 + keys.length), keys, `input ${input}`);
+        assert.ok(text[channel + 1 + keys.length].startsWith('swing '), `input ${input}`);
+        assert.equal(text.filter((l) => l.startsWith('input')).length, keys.length);
+      }
+    }
+  });
+
   test('the melody line goes out only while a melodic track shows its Melody tab', () => {
     const model = melodicModel();
     const text = engineText(model);

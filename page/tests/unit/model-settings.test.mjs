@@ -120,6 +120,36 @@ describe('window settings document', () => {
     assert.equal(model.melodyDraft, null);
   });
 
+  test('what notes played in do is stored only when set, and a document without it passes them through', () => {
+    for (const input of [1, 2, 3]) {
+      const model = editedModel();
+      model.song.input = input;
+      const text = uiState(model);
+      assert.deepEqual(Object.keys(JSON.parse(text).song), [
+        'kind',
+        'root',
+        'scale',
+        'octave',
+        'channel',
+        'input',
+        'melodyBars',
+        'pads',
+      ]);
+      const back = createModel();
+      assert.equal(restore(back, text), true);
+      assert.equal(back.song.input, input);
+      assert.equal(uiState(back), text);
+      assert.equal(restore(back, uiState(editedModel())), true);
+      assert.equal(back.song.input, 0, 'settings written without it');
+    }
+    for (const bad of [4, -1, 1.5, '1', null]) {
+      const model = createModel();
+      model.song.input = 2;
+      assert.equal(restore(model, JSON.stringify({ version: 1, song: { input: bad } })), true);
+      assert.equal(model.song.input, 2, `input ${bad} is not a value the page can work with`);
+    }
+  });
+
   test('a stored kit is taken over', () => {
     const model = createModel();
     const pads = [
