@@ -49,6 +49,7 @@ void NoteScheduler::stopFollowing() noexcept
     currentStep_ = -1;
     clearPending();
     melody_.cycle = -1;
+    steering_.resetCycle();
 }
 
 void NoteScheduler::clearPending() noexcept
@@ -102,14 +103,23 @@ void NoteScheduler::restart(double beat, double stepsPerBeat, OutputEvent* event
     nextStep_ = floorToStep(stepsPerBeat * beat) - 1;
 }
 
-void NoteScheduler::generate(const EngineState& state, double stepsPerBeat, double horizon,
-                             uint32_t& randomState) noexcept
+void NoteScheduler::generate(const EngineState& state, const TransportInfo& transport, double stepsPerBeat,
+                             double beatsPerFrame, double horizon, uint32_t& randomState) noexcept
 {
     const uint8_t songChannel = static_cast<uint8_t>(std::clamp(state.channel, 1, 16) - 1);
+    // Drum rings keep their sounds; melodic rings and the melody follow the key played.
+    const bool transposable = state.inputTranspose && (state.view == EngineView::melody || !state.drum);
     for (int generated = 0; generated < kMaxStepsPerBlock; ++generated) {
-        if (!(static_cast<double>(nextStep_) / stepsPerBeat < horizon))
+        const double stepBeat = static_cast<double>(nextStep_) / stepsPerBeat;
+        if (!(stepBeat < horizon))
             break;
-        const int count = generateStep(state, nextStep_, randomState, melody_, stepEvents_);
+        // The notes played at or before the step's start (the frame its own notes
+        // would be sent at) decide it.
+        if (steering_.holdsNotes())
+            steering_.takeUpTo(std::floor((stepBeat - transport.beat) / beatsPerFrame + kFrameEpsilon));
+        steering_.reachStep(nextStep_);
+        const int32_t shift = transposable ? steering_.transposition() : 0;
+        const int count = generateStep(state, nextStep_ - steering_.origin(), randomState, melody_, stepEvents_);
         for (int e = 0; e < count; ++e) {
             const StepEvent& event = stepEvents_[e];
             const double on = (event.offset + static_cast<double>(nextStep_)) / stepsPerBeat;
@@ -133,7 +143,7 @@ void NoteScheduler::generate(const EngineState& state, double stepsPerBeat, doub
                 }
                 continue;
             }
-            const auto note = static_cast<uint8_t>(event.note & 127);
+            const auto note = static_cast<uint8_t>((shift != 0 ? transposedNote(event.note, shift) : event.note) & 127);
             pending_[pendingCount_++] = PendingEntry{on, id, 1, channel, note, velocity, 0, kNoRest};
             pending_[pendingCount_++] = PendingEntry{off, id, 0, channel, note, 0, 0, kNoRest};
             notePending(off);
@@ -206,6 +216,7 @@ uint32_t NoteScheduler::scheduleAnyBlock(const EngineState& state, const Transpo
         clearPending();
         active_ = false;
         currentStep_ = -1;
+        steering_.resetCycle();
         return count;
     }
 
@@ -268,7 +279,7 @@ uint32_t NoteScheduler::generateAndSend(const EngineState& state, const Transpor
                                         OutputEvent* events, uint32_t count, uint32_t capacity) noexcept
 {
     const double c = transport.beat;
-    generate(state, stepsPerBeat, horizon, randomState);
+    generate(state, transport, stepsPerBeat, beatsPerFrame, horizon, randomState);
 
     const uint32_t due = collectDue(horizon);
     const double lastFrame = transport.frames > 0 ? static_cast<double>(transport.frames - 1) : 0.0;

@@ -11,6 +11,7 @@
 // Fixed-size storage only: it runs on the audio thread.
 
 #include "EngineState.hpp"
+#include "LiveSteering.hpp"
 #include "MelodyGenerator.hpp"
 #include "StepGenerator.hpp"
 
@@ -70,13 +71,24 @@ public:
 
     // Turns one block of transport into output events (written from `events[0]`,
     // at most `capacity`) and returns their number, in frame order.
+    // Notes played into the plug-in that the run callback handed to steering() for
+    // this block steer the steps generated in it; those later than its last step, the
+    // steps after it.
     uint32_t scheduleBlock(const EngineState& state, const TransportInfo& transport, uint32_t& randomState,
                            OutputEvent* events, uint32_t capacity) noexcept
     {
-        if (transport.running && quietBlock(state, transport))
-            return 0;
-        return scheduleAnyBlock(state, transport, randomState, events, capacity);
+        const uint32_t count = transport.running && quietBlock(state, transport)
+            ? 0
+            : scheduleAnyBlock(state, transport, randomState, events, capacity);
+        if (steering_.holdsNotes())
+            steering_.endBlock(active_);
+        return count;
     }
+
+    LiveSteering& steering() noexcept { return steering_; }
+    const LiveSteering& steering() const noexcept { return steering_; }
+    // The step's number counted from the song cycle's origin (moved by restarts).
+    int64_t cycleStep(int64_t step) const noexcept { return step - steering_.originAt(step); }
 
     // A note-off at frame 0 for every sounding note and the rest value for every
     // controller waiting for one; returns the new count.
@@ -142,7 +154,8 @@ private:
                              double beatsPerFrame, double horizon, uint32_t& randomState, OutputEvent* events,
                              uint32_t count, uint32_t capacity) noexcept;
     void restart(double beat, double stepsPerBeat, OutputEvent* events, uint32_t& count, uint32_t capacity) noexcept;
-    void generate(const EngineState& state, double stepsPerBeat, double horizon, uint32_t& randomState) noexcept;
+    void generate(const EngineState& state, const TransportInfo& transport, double stepsPerBeat, double beatsPerFrame,
+                  double horizon, uint32_t& randomState) noexcept;
     uint32_t collectDue(double horizon) noexcept;
     uint32_t sendController(const PendingEntry& entry, uint32_t frame, OutputEvent* events, uint32_t count,
                             uint32_t capacity) noexcept;
@@ -176,6 +189,7 @@ private:
     // How many keys sound and controllers wait, so a release of empty tables costs nothing.
     uint32_t soundingCount_ = 0;
     MelodyCycle melody_;
+    LiveSteering steering_;
     StepEvent stepEvents_[kMaxStepEvents];
     uint16_t due_[kMaxPendingEntries] = {};
 };

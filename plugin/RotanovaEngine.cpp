@@ -373,6 +373,11 @@ uint32_t RotanovaEngine::addWindowNotes(uint32_t count)
 uint32_t RotanovaEngine::prepareBlock(const HostTime& time, double sampleRate, uint32_t frames)
 {
     takeOverState();
+    return scheduleOwnEvents(time, sampleRate, frames);
+}
+
+uint32_t RotanovaEngine::scheduleOwnEvents(const HostTime& time, double sampleRate, uint32_t frames)
+{
     const TransportInfo transport = transportFor(time, sampleRate, frames);
     uint32_t count = scheduler_.scheduleBlock(liveState_, transport, randomState_, outputEvents_, kMaxOutputEvents);
     if (windowNotes_.unread() != 0)
@@ -398,8 +403,10 @@ void RotanovaEngine::finishBlock()
     int32_t playhead = -1;
     if (scheduler_.active()) {
         // The step changes once in many blocks; its place in the cycle is worked out then.
-        if (scheduler_.currentStep() != playheadStep_ || playheadCycle_ != playheadStepCycle_) {
-            playheadStep_ = scheduler_.currentStep();
+        // It counts from the cycle's origin, which notes played into the plug-in move.
+        const int64_t step = scheduler_.cycleStep(scheduler_.currentStep());
+        if (step != playheadStep_ || playheadCycle_ != playheadStepCycle_) {
+            playheadStep_ = step;
             playheadStepCycle_ = playheadCycle_;
             playheadPosition_ = static_cast<int32_t>(positiveModulo(playheadStep_, playheadCycle_));
         }

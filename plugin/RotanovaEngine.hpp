@@ -6,6 +6,7 @@
 // thread runs.
 
 #include "EngineState.hpp"
+#include "LiveInput.hpp"
 #include "NoteScheduler.hpp"
 #include "ParameterTable.hpp"
 #include "WindowNoteQueue.hpp"
@@ -58,20 +59,31 @@ public:
     // ones (incoming first at equal frames) and sets Playhead and Running.
     // `Incoming` is any event type with a `frame` member, passed on unchanged
     // through `writeIncoming(const Incoming&)`; ours go to
-    // `writeOurs(const OutputEvent&)`. Audio thread; allocates nothing.
+    // `writeOurs(const OutputEvent&)`. While the document's input modes are on, the
+    // incoming notes of an event type with the framework's `size` and `data` members
+    // steer the generator instead of passing through (LiveInput.hpp). Audio thread;
+    // allocates nothing.
     template <typename Incoming, typename WriteIncoming, typename WriteOurs>
     void run(const HostTime& time, double sampleRate, uint32_t frames, const Incoming* incoming, uint32_t incomingCount,
              WriteIncoming&& writeIncoming, WriteOurs&& writeOurs)
     {
-        const uint32_t count = prepareBlock(time, sampleRate, frames);
+        takeOverState();
+        const bool steering = liveState_.inputTranspose != 0 || liveState_.inputRestart != 0;
+        if (steering)
+            handOverIncomingNotes(incoming, incomingCount);
+        const uint32_t count = scheduleOwnEvents(time, sampleRate, frames);
         uint32_t in = 0;
+        auto pass = [&](const Incoming& event) {
+            if (!steering || IncomingBytes<Incoming>::note(event) == IncomingNote::none)
+                writeIncoming(event);
+        };
         for (uint32_t k = 0; k < count; ++k) {
             while (in < incomingCount && incoming[in].frame <= outputEvents_[k].frame)
-                writeIncoming(incoming[in++]);
+                pass(incoming[in++]);
             writeOurs(outputEvents_[k]);
         }
         while (in < incomingCount)
-            writeIncoming(incoming[in++]);
+            pass(incoming[in++]);
         finishBlock();
     }
 
@@ -105,7 +117,19 @@ public:
     const WindowNoteQueue& windowNotes() const { return windowNotes_; }
 
 private:
+    // The block's note-ons, in block order, for the scheduler to steer by.
+    template <typename Incoming> void handOverIncomingNotes(const Incoming* incoming, uint32_t incomingCount)
+    {
+        LiveSteering& steering = scheduler_.steering();
+        steering.beginBlock(liveState_.inputTranspose != 0, liveState_.inputRestart != 0);
+        for (uint32_t i = 0; i < incomingCount; ++i)
+            if (IncomingBytes<Incoming>::note(incoming[i]) == IncomingNote::on)
+                steering.addNoteOn(static_cast<uint32_t>(incoming[i].frame), IncomingBytes<Incoming>::key(incoming[i]));
+    }
+
     void takeOverChanges();
+    // prepareBlock after the take-over.
+    uint32_t scheduleOwnEvents(const HostTime& time, double sampleRate, uint32_t frames);
     TransportInfo transportFor(const HostTime& time, double sampleRate, uint32_t frames);
     uint32_t addWindowNotes(uint32_t count);
 

@@ -11,9 +11,12 @@ constexpr int kTicksPerQuarter = 96;
 constexpr double kHostTicksPerBeat = 1920.0;
 constexpr int kBeatsPerBar = 4;
 
-// Nothing comes in during a render.
-struct NoIncoming {
+// One MIDI event played into the plug-in, with the members the run callback reads
+// the framework's events by.
+struct IncomingEvent {
     uint32_t frame;
+    uint32_t size;
+    uint8_t data[4];
 };
 
 void appendVariableLength(std::string& out, uint64_t value)
@@ -63,6 +66,12 @@ HostTime renderHostTime(const RenderSettings& settings, uint64_t frame)
 
 std::vector<RenderedEvent> renderEvents(RotanovaEngine& engine, const RenderSettings& settings)
 {
+    return renderEvents(engine, settings, {});
+}
+
+std::vector<RenderedEvent> renderEvents(RotanovaEngine& engine, const RenderSettings& settings,
+                                        const std::vector<RenderedEvent>& incoming)
+{
     std::vector<RenderedEvent> events;
     const uint64_t total = renderFrames(settings);
     const uint32_t block = std::max<uint32_t>(1, settings.blockFrames);
@@ -70,17 +79,38 @@ std::vector<RenderedEvent> renderEvents(RotanovaEngine& engine, const RenderSett
     auto writeOurs = [&events, &start](const OutputEvent& e) {
         events.push_back(RenderedEvent{start + e.frame, e.status, e.data1, e.data2});
     };
-    auto writeIncoming = [](const NoIncoming&) {};
+    auto writeIncoming = [&events, &start](const IncomingEvent& e) {
+        events.push_back(RenderedEvent{start + e.frame, e.data[0], e.data[1], e.data[2]});
+    };
+    std::vector<IncomingEvent> blockIncoming;
+    std::size_t next = 0;
+    // The incoming events within frames [start, start + frames), relative to start.
+    auto incomingOfBlock = [&](uint32_t frames) {
+        blockIncoming.clear();
+        for (; next < incoming.size() && incoming[next].frame < start + frames; ++next) {
+            if (incoming[next].frame < start)
+                continue;
+            const RenderedEvent& e = incoming[next];
+            // Program changes and channel pressure carry one data byte.
+            const uint8_t kind = e.status & 0xF0;
+            const uint32_t size = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+            blockIncoming.push_back(IncomingEvent{static_cast<uint32_t>(e.frame - start),
+                                                  size,
+                                                  {e.status, e.data1, size == 3 ? e.data2 : uint8_t{0}, 0}});
+        }
+        return static_cast<uint32_t>(blockIncoming.size());
+    };
     for (; start < total; start += block) {
         const auto frames = static_cast<uint32_t>(std::min<uint64_t>(block, total - start));
-        engine.run(renderHostTime(settings, start), settings.sampleRate, frames,
-                   static_cast<const NoIncoming*>(nullptr), 0, writeIncoming, writeOurs);
+        const uint32_t count = incomingOfBlock(frames);
+        engine.run(renderHostTime(settings, start), settings.sampleRate, frames, blockIncoming.data(), count,
+                   writeIncoming, writeOurs);
     }
     start = total;
     HostTime stopped = renderHostTime(settings, total);
     stopped.playing = false;
-    engine.run(stopped, settings.sampleRate, block, static_cast<const NoIncoming*>(nullptr), 0, writeIncoming,
-               writeOurs);
+    const uint32_t count = incomingOfBlock(block);
+    engine.run(stopped, settings.sampleRate, block, blockIncoming.data(), count, writeIncoming, writeOurs);
     return events;
 }
 

@@ -39,6 +39,13 @@ HostTime renderHostTime(const RenderSettings& settings, uint64_t frame);
 // every note that still sounds gets its note-off. Returns everything written.
 std::vector<RenderedEvent> renderEvents(RotanovaEngine& engine, const RenderSettings& settings);
 
+// The same with MIDI played into the plug-in: `incoming` (frames counted from the
+// first frame of the render, in frame order) reaches the run callback block by block
+// as a host hands it over, and what passes through is among the events returned.
+// Events past the stopping block are not played.
+std::vector<RenderedEvent> renderEvents(RotanovaEngine& engine, const RenderSettings& settings,
+                                        const std::vector<RenderedEvent>& incoming);
+
 // A format 0 Standard MIDI File at 96 ticks per quarter note: tempo and time
 // signature, then the events at their frames converted to the nearest tick.
 std::string standardMidiFile(const std::vector<RenderedEvent>& events, const RenderSettings& settings);

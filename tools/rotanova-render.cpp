@@ -2,7 +2,7 @@
 // thread runs, and prints documents the way the plug-in reads them.
 //
 //   rotanova-render [--engine FILE] [--bars N] [--tempo BPM] [--rate HZ] [--block FRAMES]
-//                   [--seed N] [--start-beat B] [--out FILE.mid] [--events FILE]
+//                   [--seed N] [--start-beat B] [--input FILE] [--out FILE.mid] [--events FILE]
 //   rotanova-render --print-document [FILE]
 //   rotanova-render --print-built-in-document
 //
@@ -15,6 +15,7 @@
 #include "Render.hpp"
 #include "RotanovaEngine.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,13 +37,15 @@ constexpr int kOutputError = 1;
 void printUsage()
 {
     std::cerr << "usage: rotanova-render [--engine FILE] [--bars N] [--tempo BPM] [--rate HZ] [--block FRAMES]\n"
-                 "                       [--seed N] [--start-beat B] [--out FILE.mid] [--events FILE]\n"
+                 "                       [--seed N] [--start-beat B] [--input FILE] [--out FILE.mid] [--events FILE]\n"
                  "       rotanova-render --print-document [FILE]\n"
                  "       rotanova-render --print-built-in-document\n"
                  "Renders the engine document FILE (default: the built-in document) to a Standard MIDI File\n"
                  "(--out) and/or a list of the MIDI events written, one per line: frame status data1 data2\n"
                  "(--events). At least one of --out and --events is required. Defaults: 4 bars, 120 BPM,\n"
-                 "48000 Hz, 64-frame blocks, start beat 0, a seed from the clock.\n";
+                 "48000 Hz, 64-frame blocks, start beat 0, a seed from the clock. --input FILE plays MIDI\n"
+                 "into the plug-in, in the lines --events writes (frame from the start of the render,\n"
+                 "status, data1, data2, in decimal); what passes through is written with the rest.\n";
 }
 
 bool readInput(const char* path, std::string& text)
@@ -127,8 +131,46 @@ bool writeFile(const std::string& path, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
+// Lines of four decimal numbers: frame status data1 data2, frames from the start of the
+// render; blank lines are skipped. False, with the line number, on any other line.
+bool readIncoming(const char* path, std::vector<rotanova::RenderedEvent>& incoming)
+{
+    std::string text;
+    const char* name = std::strcmp(path, "-") == 0 ? "standard input" : path;
+    if (!readInput(path, text)) {
+        std::cerr << "rotanova-render: cannot read " << name << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        std::istringstream fields(line);
+        unsigned long long frame = 0;
+        unsigned status = 0;
+        unsigned data1 = 0;
+        unsigned data2 = 0;
+        std::string rest;
+        if (!(fields >> frame >> status >> data1 >> data2) || (fields >> rest) || status < 0x80 || status > 0xEF
+            || data1 > 127 || data2 > 127 || line.find('-') != std::string::npos) {
+            std::cerr << "rotanova-render: " << name << " line " << number
+                      << " is not \"frame status data1 data2\" (a channel message, in decimal)\n";
+            return false;
+        }
+        incoming.push_back(rotanova::RenderedEvent{frame, static_cast<uint8_t>(status), static_cast<uint8_t>(data1),
+                                                   static_cast<uint8_t>(data2)});
+    }
+    // A host hands a block's events over in frame order.
+    std::stable_sort(
+        incoming.begin(), incoming.end(),
+        [](const rotanova::RenderedEvent& a, const rotanova::RenderedEvent& b) { return a.frame < b.frame; });
+    return true;
+}
+
 struct Options {
     const char* engine = nullptr;
+    const char* input = nullptr;
     const char* out = nullptr;
     const char* events = nullptr;
     bool seedGiven = false;
@@ -148,6 +190,8 @@ bool parseOptions(int argc, char** argv, Options& options)
         double real = 0.0;
         if (name == "--engine") {
             options.engine = value;
+        } else if (name == "--input") {
+            options.input = value;
         } else if (name == "--out") {
             options.out = value;
         } else if (name == "--events") {
@@ -196,12 +240,15 @@ int render(const Options& options)
         // over by the first block.
         engine->setState("engine", rotanova::base64Encode(text).c_str());
     }
+    std::vector<rotanova::RenderedEvent> incoming;
+    if (options.input != nullptr && !readIncoming(options.input, incoming))
+        return kUsageError;
     if (options.seedGiven)
         engine->setRandomState(options.seed);
     const uint32_t seed = engine->randomState();
     engine->activate();
 
-    const std::vector<rotanova::RenderedEvent> events = rotanova::renderEvents(*engine, options.settings);
+    const std::vector<rotanova::RenderedEvent> events = rotanova::renderEvents(*engine, options.settings, incoming);
 
     if (options.out != nullptr && !writeFile(options.out, rotanova::standardMidiFile(events, options.settings))) {
         std::cerr << "rotanova-render: cannot write " << options.out << ": " << std::strerror(errno) << "\n";

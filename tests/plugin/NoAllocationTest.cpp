@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -127,6 +128,9 @@ std::unique_ptr<EngineState> busyState(int variant)
     state->drum = variant % 2 == 0 ? 0 : 1;
     state->swing = 0.2;
     state->channel = 1 + variant % 16;
+    // Notes played in transpose, restart, both, or pass through.
+    state->inputTranspose = static_cast<uint8_t>(variant % 2);
+    state->inputRestart = static_cast<uint8_t>(variant / 2 % 2);
     state->lengths.count = 5;
     state->lengths.seq[0] = 16;
     state->lengths.seq[4] = 12;
@@ -189,7 +193,25 @@ TEST(AudioThread, RunNeverAllocates)
         }
     });
 
-    const std::vector<Incoming> incoming = {{0, {0x90, 60, 1}}, {17, {0xB0, 1, 2}}, {63, {0x80, 60, 0}}};
+    // Incoming MIDI with the framework's members, so its notes steer: more note-ons
+    // than a block keeps, note-offs (some as note-ons of velocity 0) and controllers.
+    struct MidiInput {
+        uint32_t frame;
+        uint32_t size;
+        uint8_t data[4];
+    };
+    std::vector<MidiInput> incoming;
+    for (uint32_t i = 0; i < 600; ++i) {
+        const uint8_t kind = i % 3 == 2 ? 0xB0 : (i % 7 == 0 ? 0x80 : 0x90);
+        incoming.push_back(MidiInput{i * 4096 / 600,
+                                     3,
+                                     {static_cast<uint8_t>(kind | i % 16), static_cast<uint8_t>(i % 128),
+                                      static_cast<uint8_t>(i % 5 == 0 ? 0 : 1 + i % 127), 0}});
+    }
+    auto incomingWithin = [&](uint32_t frames) {
+        return static_cast<uint32_t>(
+            std::count_if(incoming.begin(), incoming.end(), [frames](const MidiInput& e) { return e.frame < frames; }));
+    };
     const uint32_t blockSizes[] = {64, 1, 31, 512, 4096, 128};
     uint64_t written = 0;
     double beat = 0.0;
@@ -207,7 +229,7 @@ TEST(AudioThread, RunNeverAllocates)
             time = hostStopped(); // stopped: releases, then previews
         }
         engine->run(
-            time, 48000.0, frames, incoming.data(), frames >= 64 ? 3u : 0u, [&](const Incoming&) { ++written; },
+            time, 48000.0, frames, incoming.data(), incomingWithin(frames), [&](const MidiInput&) { ++written; },
             [&](const OutputEvent&) { ++written; });
     }
     countingThisThread = false;
