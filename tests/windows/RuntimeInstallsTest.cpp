@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <shlobj.h>
 #include <string>
 #include <vector>
@@ -115,6 +116,9 @@ const InstallCase kInstallCases[] = {
      "beside",
      {"the WebView2 loader "}},
 };
+
+// gtest names a failing case by this.
+void PrintTo(const InstallCase& c, std::ostream* out) { *out << c.name; }
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
