@@ -15,3 +15,17 @@ else()
 endif()
 target_include_directories(Rotanova PUBLIC plugin)
 target_link_libraries(Rotanova-dsp PUBLIC rotanova_core)
+
+# Our entries in front of DPF's VST3 factory and LV2 descriptor (plugin/Vst3ModuleMain.cpp,
+# plugin/Lv2ModuleMain.cpp include DPF's plug-in main): the module compiles ours in place of it.
+function(rotanova_use_plugin_entry target entry)
+  get_target_property(sources ${target} SOURCES)
+  list(TRANSFORM sources REPLACE ".*/distrho/DistrhoPluginMain\\.cpp$" "${PROJECT_SOURCE_DIR}/${entry}")
+  set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+  target_include_directories(${target} PRIVATE ${DPF_ROOT_DIR}/distrho ${DPF_ROOT_DIR}/distrho/src
+                                                "${PROJECT_SOURCE_DIR}/plugin" "${PROJECT_SOURCE_DIR}/engine")
+endfunction()
+rotanova_use_plugin_entry(Rotanova-vst3 plugin/Vst3ModuleMain.cpp)
+if(NOT WIN32)
+  rotanova_use_plugin_entry(Rotanova-lv2 plugin/Lv2ModuleMain.cpp)
+endif()

@@ -6,6 +6,7 @@
 #include "FactoryProgramStates.hpp"
 #include "FactoryPrograms.hpp"
 #include "EuclideanRhythm.hpp"
+#include "ParameterEffects.hpp"
 #include "RingFields.hpp"
 #include "StepGenerator.hpp"
 
@@ -22,55 +23,6 @@
 namespace rotanova {
 
 namespace {
-
-int32_t roundHalfAway(float value)
-{
-    const double r = std::round(static_cast<double>(value));
-    if (!(r >= -2147483648.0))
-        return INT32_MIN;
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    return static_cast<int32_t>(r);
-}
-
-template <typename T> T clampTo(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// A parameter clamps into its ring field's range.
-struct IntegerRange {
-    int32_t minimum;
-    int32_t maximum;
-};
-
-struct RealRange {
-    double minimum;
-    double maximum;
-};
-
-constexpr IntegerRange integerRange(std::string_view key)
-{
-    const RingField& field = ringField(ringFieldIndex(key));
-    return {static_cast<int32_t>(field.minimum), static_cast<int32_t>(field.maximum)};
-}
-
-constexpr RealRange realRange(std::string_view key)
-{
-    const RingField& field = ringField(ringFieldIndex(key));
-    return {field.minimum, field.maximum};
-}
-
-constexpr Ring kFreshRing{};
-constexpr IntegerRange kStepsRange = integerRange("steps");
-constexpr RealRange kVelocityRange = realRange("velocity");
-constexpr RealRange kChanceRange = realRange("chance");
-
-// NaN clamps to the low end, so a NaN from a host never reaches the engine.
-double clampReal(float value, double lo, double hi)
-{
-    const double v = static_cast<double>(value);
-    if (!(v >= lo))
-        return lo;
-    return v > hi ? hi : v;
-}
 
 // Two decimal integers separated by white space, as "%d %d" reads them (without
 // its undefined behaviour on overflow: out-of-range values saturate).
@@ -105,6 +57,7 @@ RotanovaEngine::RotanovaEngine()
     for (uint32_t i = 0; i < kParameterCount; ++i) {
         parameterValues_[i].store(0.0f, std::memory_order_relaxed);
         parameterDirty_[i].store(false, std::memory_order_relaxed);
+        hostSet_[i].store(false, std::memory_order_relaxed);
     }
     parameterValues_[kParamPlayhead].store(-1.0f, std::memory_order_relaxed);
     randomState_ = newInstanceSeed();
@@ -133,6 +86,7 @@ void RotanovaEngine::setParameterValue(uint32_t index, float value)
     if (value == old && !std::isnan(value))
         return;
     parameterValues_[index].store(value, std::memory_order_relaxed);
+    hostSet_[index].store(true, std::memory_order_release);
     parameterDirty_[index].store(true, std::memory_order_release);
     anyParameterDirty_.store(true, std::memory_order_release);
 }
@@ -141,79 +95,32 @@ void RotanovaEngine::refreshParameterValues() { storeParameterValues(liveState_)
 
 void RotanovaEngine::storeParameterValues(const EngineState& state)
 {
-    parameterValues_[kParamSwing].store(static_cast<float>(state.swing), std::memory_order_relaxed);
-    parameterValues_[kParamChannel].store(static_cast<float>(state.channel), std::memory_order_relaxed);
-    for (int r = 0; r < kMaxRings; ++r) {
-        const uint32_t base = kFirstRingParameter + kParametersPerRing * static_cast<uint32_t>(r);
-        // A ring not in use shows its fields' defaults.
-        const Ring& ring = r < state.ringCount ? state.rings[r] : kFreshRing;
-        for (uint32_t k = 0; k < kParametersPerRing; ++k) {
-            const auto value = static_cast<float>(ringFieldValue(ringField(kRingParameters[k].field), ring));
-            parameterValues_[base + k].store(value, std::memory_order_relaxed);
-        }
-    }
+    for (uint32_t i = 0; i < kParameterCount; ++i)
+        if (isHostParameter(i))
+            parameterValues_[i].store(parameterValueOf(state, i), std::memory_order_relaxed);
 }
 
-void RotanovaEngine::applyParameter(uint32_t index, float value)
+bool RotanovaEngine::applyHostValues(EngineState& state) const
 {
-    EngineState& s = liveState_;
-    if (index == kParamSwing) {
-        s.swing = clampReal(value, 0.0, 0.5);
-        return;
-    }
-    if (index == kParamChannel) {
-        s.channel = clampTo(roundHalfAway(value), 1, 16);
-        return;
-    }
-    if (index < kFirstRingParameter || index >= kParameterCount)
-        return;
-    const int r = static_cast<int>((index - kFirstRingParameter) / kParametersPerRing);
-    const uint32_t k = (index - kFirstRingParameter) % kParametersPerRing;
-    if (r >= s.ringCount)
-        return;
-    Ring& ring = s.rings[r];
-    const int32_t c = roundHalfAway(value);
-    switch (k) {
-    case kRingHits:
-        ring.fromPattern = 0;
-        ring.playedCount = 0;
-        ring.hits = clampTo(c, 0, ring.steps);
-        break;
-    case kRingSteps:
-        ring.fromPattern = 0;
-        ring.playedCount = 0;
-        ring.steps = clampTo(c, kStepsRange.minimum, kStepsRange.maximum);
-        ring.hits = std::min(ring.hits, ring.steps);
-        ring.rotation = std::min(ring.rotation, ring.steps - 1);
-        break;
-    case kRingRotation: {
-        const int32_t rotation = clampTo(c, 0, ring.steps - 1);
-        if (ring.playedCount > 0) {
-            const int32_t n = ring.playedCount;
-            const int32_t d = rotation - ring.rotation;
-            uint8_t turned[kMaxPlayed] = {};
-            for (int32_t i = 0; i < n; ++i)
-                turned[((i + d) % n + n) % n] = ring.played[i];
-            std::memcpy(ring.played, turned, sizeof turned);
+    bool changed = false;
+    for (uint32_t i = 0; i < kParameterCount; ++i) {
+        if (!hostSet_[i].load(std::memory_order_acquire))
+            continue;
+        const float value = parameterValues_[i].load(std::memory_order_relaxed);
+        if (parameterChangesState(state, i, value)) {
+            applyParameter(state, i, value);
+            changed = true;
         }
-        ring.fromPattern = 0;
-        ring.rotation = rotation;
-        break;
     }
-    case kRingVelocity:
-        ring.fromPattern = 0;
-        ring.velocity = clampReal(value, kVelocityRange.minimum, kVelocityRange.maximum);
-        break;
-    case kRingChance:
-        ring.fromPattern = 0;
-        ring.chance = clampReal(value, kChanceRange.minimum, kChanceRange.maximum);
-        break;
-    case kRingMute:
-        ring.muted = value >= 0.5f ? 1 : 0;
-        break;
-    default:
-        break;
-    }
+    return changed;
+}
+
+const EngineState& RotanovaEngine::currentDocumentLocked() const
+{
+    // A program loaded but not yet taken over is what the plug-in plays from its next block.
+    const int32_t program = programRequest_.load(std::memory_order_acquire);
+    const EngineState* state = program >= 0 ? factoryProgramState(static_cast<uint32_t>(program)) : nullptr;
+    return state != nullptr ? *state : publishedState_;
 }
 
 void RotanovaEngine::takeOverChanges()
@@ -227,10 +134,14 @@ void RotanovaEngine::takeOverChanges()
         liveState_ = incomingState_;
         statePending_.store(false, std::memory_order_release);
         stateLock_.unlock();
-        refreshParameterValues();
-        for (uint32_t i = 0; i < kParameterCount; ++i)
-            parameterDirty_[i].store(false, std::memory_order_relaxed);
+        // The host's values stand over the document's copies of them, whichever came
+        // first (hosts restore parameters and state in either order). The flags go first:
+        // a value the host sets during the loop raises its flag again for the step below.
         anyParameterDirty_.store(false, std::memory_order_release);
+        for (uint32_t i = 0; i < kParameterCount; ++i)
+            parameterDirty_[i].store(false, std::memory_order_release);
+        if (applyHostValues(liveState_))
+            publishPending_ = true;
         liveStateChanged();
     }
 
@@ -239,7 +150,7 @@ void RotanovaEngine::takeOverChanges()
         && anyParameterDirty_.exchange(false, std::memory_order_acq_rel)) {
         for (uint32_t i = 0; i < kParameterCount; ++i)
             if (parameterDirty_[i].exchange(false, std::memory_order_acq_rel))
-                applyParameter(i, parameterValues_[i].load(std::memory_order_relaxed));
+                applyParameter(liveState_, i, parameterValues_[i].load(std::memory_order_relaxed));
         publishPending_ = true;
         liveStateChanged();
     }
@@ -264,6 +175,17 @@ void RotanovaEngine::setState(const char* key, const char* value)
         if (!parseEngineDocument(document, *parsed))
             return;
         std::lock_guard<std::mutex> lock(stateLock_);
+        // A value the host has set stays the host's (the document's copy of it gives way
+        // when the document is taken over); every other parameter shows the new document
+        // from now on, and so does every parameter of a ring the document does not use.
+        for (uint32_t i = 0; i < kParameterCount; ++i) {
+            if (!isHostParameter(i))
+                continue;
+            if (!hostSet_[i].load(std::memory_order_acquire) || !parameterSetsRingInUse(*parsed, i)) {
+                hostSet_[i].store(false, std::memory_order_relaxed);
+                parameterValues_[i].store(parameterValueOf(*parsed, i), std::memory_order_relaxed);
+            }
+        }
         // A document written after a program load replaces the program.
         programRequest_.store(-1, std::memory_order_relaxed);
         incomingState_ = *parsed;
@@ -282,7 +204,7 @@ void RotanovaEngine::setState(const char* key, const char* value)
             return;
         if (note < 0 || note > 127)
             return;
-        windowNotes_.push({static_cast<uint8_t>(note), static_cast<uint8_t>(clampTo(velocity, 0L, 127L))});
+        windowNotes_.push({static_cast<uint8_t>(note), static_cast<uint8_t>(std::clamp(velocity, 0L, 127L))});
     }
 }
 
@@ -292,10 +214,11 @@ std::string RotanovaEngine::getState(const char* key) const
     if (key == nullptr)
         return {};
     if (std::strcmp(key, "engine") == 0) {
-        // A program loaded but not yet taken over is what the plug-in plays from its next block.
-        const int32_t program = programRequest_.load(std::memory_order_acquire);
-        const EngineState* state = program >= 0 ? factoryProgramState(static_cast<uint32_t>(program)) : nullptr;
-        return base64Encode(writeEngineDocument(state != nullptr ? *state : publishedState_));
+        // What plays from the next block on, the host's values included: a host saves
+        // right after setting a parameter, before any block has applied it.
+        auto saved = std::make_unique<EngineState>(currentDocumentLocked());
+        applyHostValues(*saved);
+        return base64Encode(writeEngineDocument(*saved));
     }
     if (std::strcmp(key, "ui") == 0) {
         const int32_t program = uiProgram_.load(std::memory_order_acquire);

@@ -136,7 +136,11 @@ private:
     void refreshParameterValues();
     void storeParameterValues(const EngineState& state);
     bool settleProgramRequestLocked();
-    void applyParameter(uint32_t index, float value);
+    // Applies every value the host has set that `state` does not show; true when one did.
+    bool applyHostValues(EngineState& state) const;
+    // With stateLock held: the setting that plays from the next block on, before the
+    // host's values are applied (a loaded program not yet taken over, else publishedState).
+    const EngineState& currentDocumentLocked() const;
     // What the run loop derives from liveState_, worked out again whenever it changes.
     void liveStateChanged();
 
@@ -154,6 +158,10 @@ private:
 
     std::atomic<float> parameterValues_[kParameterCount];
     std::atomic<bool> parameterDirty_[kParameterCount];
+    // Set by the host since the last document or program that showed it otherwise: such
+    // a value stands over the documents that come after it (hosts restore parameters and
+    // state in either order, and a saved document may predate the host's change).
+    std::atomic<bool> hostSet_[kParameterCount];
     std::atomic<bool> anyParameterDirty_{false};
 
     uint32_t randomState_ = 0;

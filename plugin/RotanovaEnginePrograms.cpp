@@ -12,9 +12,11 @@ void RotanovaEngine::loadProgram(uint32_t index)
     const EngineState* state = factoryProgramState(index);
     if (state == nullptr)
         return;
-    // Hosts read the parameters back as soon as the program is loaded; the audio thread
-    // derives the same values again when it takes the setting over.
+    // Hosts read the parameters back as soon as the program is loaded: from then on the
+    // program's values are the host's.
     storeParameterValues(*state);
+    for (auto& set : hostSet_)
+        set.store(false, std::memory_order_relaxed);
     uiProgram_.store(static_cast<int32_t>(index), std::memory_order_release);
     programRequest_.store(static_cast<int32_t>(index), std::memory_order_release);
     // Main-thread callers usually get the lock at once; otherwise the audio thread (or the

@@ -7,6 +7,7 @@
 #include "DefaultEngineDocument.hpp"
 #include "FactoryProgramStates.hpp"
 #include "FactoryPrograms.hpp"
+#include "HostParameterValue.hpp"
 #include "RotanovaEngine.hpp"
 
 START_NAMESPACE_DISTRHO
@@ -29,6 +30,8 @@ const StateDeclaration kStates[] = {
     {"preview", "Preview while the DAW is stopped (1 / 0)", 16},
 };
 
+thread_local Plugin* lastConstructed = nullptr;
+
 } // namespace
 
 class RotanovaPlugin : public Plugin {
@@ -37,7 +40,10 @@ public:
         : Plugin(rotanova::kParameterCount, rotanova::factoryProgramCount(), 4)
     {
         rotanova::prepareFactoryProgramStates();
+        lastConstructed = this;
     }
+
+    void setHostParameterValue(uint32_t index, float value) { engine_.setParameterValue(index, value); }
 
 protected:
     const char* getName() const override { return "Rotanova"; }
@@ -158,3 +164,12 @@ private:
 Plugin* createPlugin() { return new RotanovaPlugin(); }
 
 END_NAMESPACE_DISTRHO
+
+void* rotanova::pluginLastConstructedOnThisThread() { return DISTRHO::lastConstructed; }
+
+void rotanova::setHostParameterValue(void* pluginInstance, uint32_t index, float value)
+{
+    if (pluginInstance != nullptr)
+        static_cast<DISTRHO::RotanovaPlugin*>(static_cast<DISTRHO::Plugin*>(pluginInstance))
+            ->setHostParameterValue(index, value);
+}

@@ -144,15 +144,92 @@ TEST_F(StateHandOver, ParameterOfARingNotInUseChangesNothingUntilTheNextDocument
     }
 }
 
-TEST_F(StateHandOver, DocumentBeatsAParameterChangeWaitingInTheSameBlock)
+// Hosts restore their parameter values and the plug-in's document in either order, and
+// a document saved before a host change holds the old values: the host's stand.
+TEST_F(StateHandOver, HostValuesStandOverTheDocumentWhicheverComesFirst)
 {
-    engine->setParameterValue(kParamChannel, 9.0f);
-    engine->setState("engine", engineValue("rotanova 1\nchannel 4\nring hits=5\n").c_str());
-    engine->takeOverState();
-    EXPECT_EQ(engine->liveState().channel, 4);
-    EXPECT_EQ(engine->parameterValue(kParamChannel), 4.0f);
-    engine->takeOverState();
-    EXPECT_EQ(engine->liveState().channel, 4) << "the discarded change must not come back later";
+    const std::string older = engineValue("rotanova 1\nchannel 4\nring hits=5\nring hits=2\n");
+    const uint32_t ring1Hits = kFirstRingParameter + kRingHits;
+    const uint32_t ring2Mute = kFirstRingParameter + 6 + kRingMute;
+    for (const bool parametersFirst : {true, false}) {
+        for (const bool blockBetween : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (parametersFirst ? "parameters, then the document" : "the document, then parameters")
+                         << (blockBetween ? ", a block between" : ""));
+            engine = std::make_unique<RotanovaEngine>();
+            auto setParameters = [&] {
+                engine->setParameterValue(kParamChannel, 9.0f);
+                engine->setParameterValue(ring1Hits, 3.0f);
+                engine->setParameterValue(ring2Mute, 1.0f);
+            };
+            if (parametersFirst)
+                setParameters();
+            else
+                engine->setState("engine", older.c_str());
+            if (blockBetween)
+                engine->takeOverState();
+            if (parametersFirst)
+                engine->setState("engine", older.c_str());
+            else
+                setParameters();
+
+            const std::string saved = publishedDocument(*engine);
+            EXPECT_NE(saved.find("channel 9\n"), std::string::npos) << "state read before the block:\n" << saved;
+            EXPECT_NE(saved.find("ring note=36 hits=3 "), std::string::npos) << saved;
+
+            engine->takeOverState();
+            engine->takeOverState();
+            EXPECT_EQ(engine->liveState().channel, 9);
+            EXPECT_EQ(engine->liveState().rings[0].hits, 3);
+            EXPECT_EQ(engine->liveState().rings[1].muted, 1);
+            EXPECT_EQ(engine->liveState().rings[1].hits, 2) << "what no parameter set is the document's";
+            EXPECT_EQ(engine->parameterValue(ring1Hits), 3.0f);
+            EXPECT_EQ(publishedDocument(*engine), saved);
+        }
+    }
+}
+
+TEST_F(StateHandOver, StateReadHoldsAHostValueNoBlockHasApplied)
+{
+    engine->setParameterValue(kFirstRingParameter + kRingHits, 3.0f);
+    engine->setParameterValue(kFirstRingParameter + 12 + kRingMute, 1.0f);
+    const std::string saved = publishedDocument(*engine);
+    EXPECT_NE(saved.find("ring note=36 hits=3 "), std::string::npos) << saved;
+    EXPECT_EQ(engine->liveState().rings[0].hits, 4) << "the audio thread has not run";
+
+    // Read back into a new instance, the document alone plays the change.
+    RotanovaEngine reloaded;
+    reloaded.setState("engine", engineValue(saved).c_str());
+    reloaded.takeOverState();
+    EXPECT_EQ(reloaded.liveState().rings[0].hits, 3);
+    EXPECT_EQ(reloaded.liveState().rings[2].muted, 1);
+}
+
+// A document whose fields the host's values already show keeps what those parameters
+// would clear (the page sends both, and its pattern must survive): values are compared
+// after rounding and clamping, and as the floats a host holds.
+TEST_F(StateHandOver, HostValuesTheDocumentAlreadyShowsLeaveItsPatternAlone)
+{
+    const struct {
+        uint32_t slot;
+        float value;
+    } cases[] = {
+        {kRingHits, 16.0f},    {kRingHits, 40.0f},  {kRingSteps, 16.0f},    {kRingSteps, 16.4f},
+        {kRingVelocity, 0.7f}, {kRingChance, 0.3f}, {kRingRotation, 70.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " value " << c.value);
+        engine = std::make_unique<RotanovaEngine>();
+        engine->setParameterValue(kFirstRingParameter + c.slot, c.value);
+        engine->setState("engine",
+                         engineValue("rotanova 1\nring hits=16 steps=16 rotation=15 velocity=0.7 chance=0.3 "
+                                     "fromPattern=1 played=x..x\n")
+                             .c_str());
+        engine->takeOverState();
+        EXPECT_EQ(ring().fromPattern, 1);
+        EXPECT_EQ(ring().playedCount, 4);
+        EXPECT_EQ(ring().velocity, 0.7);
+    }
 }
 
 TEST_F(StateHandOver, StateReadReturnsANewDocumentBeforeAnyBlock)
