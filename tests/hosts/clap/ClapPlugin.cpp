@@ -407,7 +407,9 @@ bool ClapPlugin::loadEngineDocument(const std::string& documentText)
     return loadState(engineDocumentBlob(documentText));
 }
 
-void ClapPlugin::setParameter(uint32_t index, float value)
+namespace {
+
+clap_event_param_value_t parameterEvent(uint32_t index, float value)
 {
     clap_event_param_value_t event{};
     event.header.size = sizeof event;
@@ -420,7 +422,45 @@ void ClapPlugin::setParameter(uint32_t index, float value)
     event.channel = -1;
     event.key = -1;
     event.value = value;
-    pendingChanges_.push_back(event);
+    return event;
+}
+
+} // namespace
+
+void ClapPlugin::setParameter(uint32_t index, float value) { pendingChanges_.push_back(parameterEvent(index, value)); }
+
+void ClapPlugin::queueIncoming(const std::vector<MidiEventLine>& events)
+{
+    for (const MidiEventLine& line : events) {
+        clap_event_midi_t midi{};
+        midi.header.size = sizeof(clap_event_midi_t);
+        midi.header.time = static_cast<uint32_t>(line.frame);
+        midi.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+        midi.header.type = CLAP_EVENT_MIDI;
+        midi.port_index = 0;
+        midi.data[0] = static_cast<uint8_t>(line.status);
+        midi.data[1] = static_cast<uint8_t>(line.data1);
+        midi.data[2] = static_cast<uint8_t>(line.data2);
+        incomingMidi_.push_back(midi);
+    }
+}
+
+// Hosts hand parameter changes over with params.flush while they do not process.
+void ClapPlugin::setParameterWhileStopped(uint32_t index, float value)
+{
+    const auto* params = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    if (params == nullptr)
+        return;
+    const clap_event_param_value_t event = parameterEvent(index, value);
+    ClapHostCallbacks::InputEvents in;
+    in.list.ctx = &in;
+    in.list.size = ClapHostCallbacks::inputSize;
+    in.list.get = ClapHostCallbacks::inputGet;
+    in.events.push_back(&event.header);
+    clap_output_events_t out{};
+    out.ctx = this;
+    out.try_push = ClapHostCallbacks::outputPush;
+    params->flush(plugin_, &in.list, &out);
 }
 
 void ClapPlugin::process(const BlockTransport& transport, std::vector<MidiEventLine>& events)
@@ -460,6 +500,8 @@ void ClapPlugin::process(const BlockTransport& transport, std::vector<MidiEventL
     in.list.get = ClapHostCallbacks::inputGet;
     for (const clap_event_param_value_t& change : pendingChanges_)
         in.events.push_back(&change.header);
+    for (const clap_event_midi_t& midi : incomingMidi_)
+        in.events.push_back(&midi.header);
 
     clap_output_events_t out{};
     out.ctx = this;
@@ -476,6 +518,7 @@ void ClapPlugin::process(const BlockTransport& transport, std::vector<MidiEventL
     data.out_events = &out;
     plugin_->process(plugin_, &data);
     pendingChanges_.clear();
+    incomingMidi_.clear();
 
     for (const clap_event_midi_t& m : outputMidi_)
         events.push_back({static_cast<int64_t>(m.header.time), m.data[0], m.data[1], m.data[2]});

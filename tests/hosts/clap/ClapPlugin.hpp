@@ -89,6 +89,9 @@ public:
     bool loadProgram(uint32_t index) override;
     bool loadPreset(uint32_t locationKind, const char* location, const char* loadKey);
     void setParameter(uint32_t index, float value) override;
+    void setParameterWhileStopped(uint32_t index, float value) override;
+    bool restoreEngineStateAlone(const std::string& documentText) override { return loadEngineDocument(documentText); }
+    void queueIncoming(const std::vector<MidiEventLine>& events) override;
     void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) override;
     float outputParameter(uint32_t index) const override;
     std::string saveState() override;
@@ -117,6 +120,7 @@ private:
     bool active_ = false;
     bool processing_ = false;
     std::vector<clap_event_param_value_t> pendingChanges_;
+    std::vector<clap_event_midi_t> incomingMidi_; // for the next block, after its parameter changes
     std::vector<clap_event_midi_t> outputMidi_;
     std::map<uint32_t, float> outputValues_;
     std::vector<float> left_, right_;

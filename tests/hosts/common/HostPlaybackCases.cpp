@@ -1,8 +1,11 @@
 #include "HostPlaybackCases.hpp"
 
+#include "DefaultEngineDocument.hpp"
 #include "DpfStateBlob.hpp"
+#include "EngineDocument.hpp"
 #include "EventComparison.hpp"
 #include "FactoryPrograms.hpp"
+#include "ParameterEffects.hpp"
 #include "Playback.hpp"
 #include "RenderReference.hpp"
 #include "SoundingNotes.hpp"
@@ -11,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <utility>
 
 namespace rotanova::hosts {
 
@@ -402,6 +407,164 @@ TEST_P(HostPlayback, SavedStatesWithoutAnEngineDocumentLeaveTheDefaultPlaying)
         const std::string difference
             = compareEvents(std::string(GetParam().name) + " after " + c.what, expected, playback.events(),
                             frameTolerance(request.settings, playback.elapsedFrames()));
+        EXPECT_TRUE(difference.empty()) << difference;
+    }
+}
+
+} // namespace rotanova::hosts
+
+namespace rotanova::hosts {
+
+namespace {
+
+// A document with the host's values applied the way the plug-in applies them.
+std::string documentWithHostValues(const std::string& documentText,
+                                   const std::vector<std::pair<uint32_t, float>>& values, const std::string& name)
+{
+    auto state = std::make_unique<EngineState>();
+    EXPECT_TRUE(parseEngineDocument(documentText, *state));
+    for (const auto& [index, value] : values)
+        applyParameter(*state, index, value);
+    const std::string path = scratchDirectory() + "/" + name;
+    std::ofstream(path, std::ios::binary) << writeEngineDocument(*state);
+    return path;
+}
+
+// Ring 1 plays three hits and ring 3 is muted: the kick and the snare of the default song.
+const std::vector<std::pair<uint32_t, float>> kHostValues
+    = {{ringParameter(0, kRingHits), 3.0f}, {ringParameter(2, kRingMute), 1.0f}};
+
+} // namespace
+
+// A host that sets parameters while no block runs (a stopped engine, a sleeping plug-in)
+// and then saves: the saved project plays the change.
+TEST_P(HostPlayback, ParametersSetWhileNoBlockRunsAreSavedAndPlayAfterReload)
+{
+    std::string blob;
+    {
+        auto editing = activatedPlugin();
+        ASSERT_NE(editing, nullptr);
+        for (const auto& [index, value] : kHostValues)
+            editing->setParameterWhileStopped(index, value);
+        blob = editing->saveState();
+    }
+    ASSERT_FALSE(blob.empty());
+
+    auto reloaded = activatedPlugin();
+    ASSERT_NE(reloaded, nullptr);
+    ASSERT_TRUE(reloaded->loadState(blob));
+    RenderRequest request;
+    request.documentPath = documentWithHostValues(defaultEngineDocument(), kHostValues,
+                                                  std::string(GetParam().name) + "-default-host-values.txt");
+    Playback playback(*reloaded, request.settings);
+    playback.play(framesOf(request.settings, 1));
+    playback.stop();
+    const std::vector<MidiEventLine> expected = rendered(request);
+    EXPECT_EQ(noteOnsOfKey(expected, 36), 3) << "the render plays three kicks";
+    const std::string difference
+        = compareEvents(std::string(GetParam().name) + ", parameters set while stopped, saved and reloaded", expected,
+                        playback.events(), frameTolerance(request.settings, playback.elapsedFrames()));
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+// Hosts restore a project's parameter values and its document in either order, and a
+// document saved before the host's change holds the old values: the host's values play.
+// The host restores all its values, as Ardour does (an LV2 host's ports always hold them).
+TEST_P(HostPlayback, HostValuesStandOverAnOlderDocumentInEitherRestoreOrder)
+{
+    const std::string older = readTextFile(fixtureDocumentPath("busy-rings.txt"));
+    RenderRequest request;
+    request.documentPath
+        = documentWithHostValues(older, kHostValues, std::string(GetParam().name) + "-busy-rings-host-values.txt");
+    request.settings.bars = 2;
+    const std::vector<MidiEventLine> expected = rendered(request);
+    auto project = std::make_unique<EngineState>();
+    ASSERT_TRUE(parseEngineDocument(readTextFile(request.documentPath), *project));
+
+    for (const bool parametersFirst : {true, false}) {
+        for (const bool blockBetween : {false, true}) {
+            // An LV2 host sets the ports with the state it restores: ports that held other
+            // values while a block ran were the host's settings then (and cleared what
+            // those parameters clear, a played pattern among them).
+            if (GetParam().parametersLiveInPorts && !parametersFirst && blockBetween)
+                continue;
+            const std::string order
+                = std::string(parametersFirst ? "parameters, then the document" : "the document, then parameters")
+                + (blockBetween ? ", a stopped block between" : "");
+            SCOPED_TRACE(order);
+            auto plugin = activatedPlugin();
+            ASSERT_NE(plugin, nullptr);
+            auto setValues = [&] {
+                for (uint32_t i = 0; i < kParameterCount; ++i)
+                    if (isHostParameter(i))
+                        plugin->setParameterWhileStopped(i, parameterValueOf(*project, i));
+            };
+            if (parametersFirst)
+                setValues();
+            else
+                ASSERT_TRUE(plugin->restoreEngineStateAlone(older));
+            if (blockBetween)
+                Playback(*plugin, request.settings).block(request.settings.block, false);
+            if (parametersFirst)
+                ASSERT_TRUE(plugin->restoreEngineStateAlone(older));
+            else
+                setValues();
+
+            Playback playback(*plugin, request.settings);
+            playback.play(framesOf(request.settings, 2));
+            playback.stop();
+            const std::string difference
+                = compareEvents(std::string(GetParam().name) + ", " + order, expected, playback.events(),
+                                frameTolerance(request.settings, playback.elapsedFrames()));
+            EXPECT_TRUE(difference.empty()) << difference;
+        }
+    }
+}
+
+// Notes played in transpose the melodic rings and restart the cycle, through each
+// format's own event input, as rotanova-render --input plays them; the steering
+// notes do not come out. Notes fall within steps (a note on a step's first frame may
+// lie a frame off where the format's bar position is a float), several in one block,
+// and with note-offs between them.
+TEST_P(HostPlayback, NotesPlayedInSteerAsRendered)
+{
+    const std::string path = scratchDirectory() + "/live-input-" + GetParam().name + ".txt";
+    {
+        std::ofstream document(path, std::ios::binary | std::ios::trunc);
+        document << "rotanova 1\ndrum 0\ninputTranspose 1\ninputRestart 1\n"
+                    "ring note=60 hits=5 steps=16 accent=0\n"
+                    "ring note=67 hits=3 steps=8 rotation=1 accent=0 length=2\n";
+    }
+    const std::vector<MidiEventLine> incoming = {
+        {30100, 0x90, 64, 100}, {30300, 0x80, 64, 0},  {77000, 0x91, 55, 90},  {120007, 0x90, 72, 80},
+        {120009, 0x9F, 62, 80}, {120500, 0x8F, 62, 0}, {166000, 0x90, 60, 64},
+    };
+    const PlaybackSettings cases[] = {
+        {120.0, 48000.0, 512, 0.0, 4.0},
+        {97.0, 44100.0, 300, 6.0, 3.0},
+    };
+    for (const PlaybackSettings& settings : cases) {
+        SCOPED_TRACE("block " + std::to_string(settings.block));
+        auto plugin = activatedPlugin(settings.sampleRate);
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_TRUE(plugin->loadEngineDocument(readTextFile(path)));
+        Playback playback(*plugin, settings);
+        playback.playIn(incoming);
+        playback.play(framesOf(settings, settings.bars));
+        playback.stop();
+
+        RenderRequest request;
+        request.documentPath = path;
+        request.settings = settings;
+        request.incoming = incoming;
+        const std::vector<MidiEventLine> expected = rendered(request);
+        request.incoming.clear();
+        EXPECT_NE(expected, rendered(request)) << "the notes played in changed nothing";
+        for (const MidiEventLine& e : expected)
+            EXPECT_EQ(e.status & 0x0F, 0) << "a steering note came out: " << describe(e);
+        const std::string difference
+            = compareEvents(std::string(GetParam().name) + ", notes played in", expected, playback.events(),
+                            frameTolerance(settings, playback.elapsedFrames()));
         EXPECT_TRUE(difference.empty()) << difference;
     }
 }

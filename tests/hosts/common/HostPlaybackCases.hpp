@@ -25,6 +25,9 @@ struct HostFormat {
     // The format saves the plug-in's state as the framework's blob of keys and
     // values (VST3, CLAP), so broken blobs of that kind are tried too.
     bool savesDpfStateBlobs = false;
+    // The host's parameter values live in ports the plug-in reads in every block (LV2):
+    // whatever they hold while a block runs is the host's setting from then on.
+    bool parametersLiveInPorts = false;
 };
 
 // Test names and failure lines show the format by its name.

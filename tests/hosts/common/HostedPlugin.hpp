@@ -44,6 +44,19 @@ public:
     // format's parameter path.
     virtual void setParameter(uint32_t index, float value) = 0;
 
+    // MIDI played into the plug-in with the next block (frames counted from its start, in
+    // frame order), through the format's event input: notes and, where the format carries
+    // them as MIDI, other channel messages.
+    virtual void queueIncoming(const std::vector<MidiEventLine>& events) = 0;
+
+    // Sets a parameter (plain value) the way this format's hosts do while no block runs:
+    // VST3 through the edit controller, CLAP through params.flush, LV2 in the control port.
+    virtual void setParameterWhileStopped(uint32_t index, float value) = 0;
+
+    // Restores an engine document through the format's state alone, the host's parameter
+    // values left as they are (a project whose document is older than its parameters).
+    virtual bool restoreEngineStateAlone(const std::string& documentText) = 0;
+
     // Runs one block; appends its MIDI output with frames counted from the block start.
     virtual void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) = 0;
 

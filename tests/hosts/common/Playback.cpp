@@ -40,6 +40,16 @@ void Playback::block(uint32_t frames, bool playing)
     transport.sampleRate = settings_.sampleRate;
     transport.frames = frames;
 
+    std::vector<MidiEventLine> blockIncoming;
+    for (; nextIncoming_ < incoming_.size() && incoming_[nextIncoming_].frame < elapsed_ + frames; ++nextIncoming_) {
+        MidiEventLine e = incoming_[nextIncoming_];
+        e.frame -= elapsed_;
+        if (e.frame >= 0)
+            blockIncoming.push_back(e);
+    }
+    if (!blockIncoming.empty())
+        plugin_.queueIncoming(blockIncoming);
+
     std::vector<MidiEventLine> blockEvents;
     plugin_.process(transport, blockEvents);
     for (MidiEventLine e : blockEvents) {

@@ -35,6 +35,9 @@ public:
     void stop();
     // Moves the transport to `beat` as a host loop or a relocation does.
     void jumpTo(double beat);
+    // MIDI played into the plug-in (frames counted like those of events(), in frame
+    // order): each event goes in with the block that holds its frame.
+    void playIn(const std::vector<MidiEventLine>& incoming) { incoming_ = incoming; }
 
     int64_t elapsedFrames() const { return elapsed_; }
     const std::vector<MidiEventLine>& events() const { return events_; }
@@ -46,6 +49,8 @@ private:
     int64_t framesSinceJump_ = 0;
     int64_t elapsed_ = 0;
     std::vector<MidiEventLine> events_;
+    std::vector<MidiEventLine> incoming_;
+    size_t nextIncoming_ = 0;
 };
 
 } // namespace rotanova::hosts

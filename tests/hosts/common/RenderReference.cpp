@@ -77,6 +77,13 @@ bool renderReference(const RenderRequest& request, std::vector<MidiEventLine>& e
     command += " --bars " + number(s.bars) + " --tempo " + number(s.tempo) + " --rate " + number(s.sampleRate)
         + " --block " + std::to_string(s.block) + " --seed " + std::to_string(request.seed) + " --start-beat "
         + number(s.startBeat) + " --events " + quoted(out) + " --out " + quoted(out + ".mid");
+    if (!request.incoming.empty()) {
+        if (!writeEventLinesToFile(out + ".in", request.incoming)) {
+            error = "cannot write " + out + ".in";
+            return false;
+        }
+        command += " --input " + quoted(out + ".in");
+    }
 #ifdef _WIN32
     command = "\"" + command + "\""; // cmd.exe strips one pair of outer quotes
 #endif

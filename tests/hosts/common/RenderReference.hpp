@@ -14,6 +14,7 @@ struct RenderRequest {
     std::string documentPath; // empty: the built-in default
     PlaybackSettings settings;
     uint32_t seed = 1;
+    std::vector<MidiEventLine> incoming; // played in (rotanova-render --input), absolute frames
 };
 
 // Returns false and says why in `error` when the tool could not be run or its

@@ -181,7 +181,8 @@ TEST(Lv2EventInput, TheLargestStatesThePageWritesFitTogetherInTheDeclaredMinimum
         << held.substr(0, 400);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lv2, HostPlayback, testing::Values(HostFormat{"LV2", createLv2ForTest, true}), hostFormatName);
+INSTANTIATE_TEST_SUITE_P(Lv2, HostPlayback, testing::Values(HostFormat{"LV2", createLv2ForTest, true, false, true}),
+                         hostFormatName);
 
 } // namespace
 } // namespace rotanova::hosts

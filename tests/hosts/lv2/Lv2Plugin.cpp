@@ -1,6 +1,8 @@
 #include "Lv2Plugin.hpp"
 
 #include "Base64.hpp"
+#include "EngineDocument.hpp"
+#include "ParameterEffects.hpp"
 #include "ParameterNames.hpp"
 
 #include <lv2/atom/forge.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #ifndef ROTANOVA_LV2_BUNDLE
 #define ROTANOVA_LV2_BUNDLE "Rotanova.lv2"
@@ -70,12 +73,22 @@ struct Lv2HostCallbacks {
     }
     static void setPortValue(const char* symbol, void* self, const void* value, uint32_t size, uint32_t type)
     {
+        // Preset files write whole numbers as integers: take every number type, as jalv does.
         auto* plugin = static_cast<Lv2Plugin*>(self);
-        if (type != plugin->map(LV2_ATOM__Float) || size != sizeof(float))
+        float number = 0.0f;
+        if (type == plugin->map(LV2_ATOM__Float) && size == sizeof(float))
+            std::memcpy(&number, value, sizeof number);
+        else if (type == plugin->map(LV2_ATOM__Double) && size == sizeof(double))
+            number = static_cast<float>(*static_cast<const double*>(value));
+        else if ((type == plugin->map(LV2_ATOM__Int) || type == plugin->map(LV2_ATOM__Bool)) && size == sizeof(int32_t))
+            number = static_cast<float>(*static_cast<const int32_t*>(value));
+        else if (type == plugin->map(LV2_ATOM__Long) && size == sizeof(int64_t))
+            number = static_cast<float>(*static_cast<const int64_t*>(value));
+        else
             return;
         for (const Lv2PortInfo& p : plugin->ports_)
             if (p.symbol == symbol && p.control && p.input)
-                std::memcpy(&plugin->controls_[p.index], value, sizeof(float));
+                plugin->controls_[p.index] = number;
     }
     struct EngineValue {
         Lv2Plugin* plugin;
@@ -256,7 +269,19 @@ void Lv2Plugin::activate(double sampleRate, uint32_t maxBlock)
     active_ = true;
 }
 
+// As a host restores a project: its control ports hold the values saved with the
+// document (an LV2 host owns them, and the plug-in takes them as the host's settings).
 bool Lv2Plugin::loadEngineDocument(const std::string& documentText)
+{
+    auto parsed = std::make_unique<rotanova::EngineState>();
+    if (rotanova::parseEngineDocument(documentText, *parsed))
+        for (uint32_t i = 0; i < rotanova::kParameterCount; ++i)
+            if (rotanova::isHostParameter(i))
+                setParameter(i, rotanova::parameterValueOf(*parsed, i));
+    return restoreEngineStateAlone(documentText);
+}
+
+bool Lv2Plugin::restoreEngineStateAlone(const std::string& documentText)
 {
     if (instance_ == nullptr)
         return false;
@@ -314,6 +339,11 @@ bool Lv2Plugin::loadProgram(uint32_t index)
 }
 
 void Lv2Plugin::setParameter(uint32_t index, float value) { controls_[portOfParameter_.at(index)] = value; }
+
+void Lv2Plugin::queueIncoming(const std::vector<MidiEventLine>& events)
+{
+    incomingMidi_.insert(incomingMidi_.end(), events.begin(), events.end());
+}
 
 void Lv2Plugin::writeControlPort(uint32_t port, float value)
 {
@@ -384,6 +414,20 @@ void Lv2Plugin::process(const BlockTransport& transport, std::vector<MidiEventLi
         lv2_atom_forge_write(&forge, atom.data(), size);
     }
     pendingEvents_.clear();
+    // MIDI played in, as midi:MidiEvent atoms at their frames (after the ones at frame 0).
+    for (const MidiEventLine& line : incomingMidi_) {
+        const uint8_t bytes[3]
+            = {static_cast<uint8_t>(line.status), static_cast<uint8_t>(line.data1), static_cast<uint8_t>(line.data2)};
+        const uint32_t size = (line.status & 0xE0) == 0xC0 ? 2 : 3;
+        if (forge.offset + sizeof(LV2_Atom_Event::time) + lv2_atom_pad_size(sizeof(LV2_Atom) + size) > forge.size) {
+            eventsLeftOut_.push_back(sizeof(LV2_Atom) + size);
+            continue;
+        }
+        lv2_atom_forge_frame_time(&forge, line.frame);
+        lv2_atom_forge_atom(&forge, size, urid.midiEvent);
+        lv2_atom_forge_write(&forge, bytes, size);
+    }
+    incomingMidi_.clear();
     lv2_atom_forge_pop(&forge, &sequence);
 
     auto* out = reinterpret_cast<LV2_Atom_Sequence*>(eventsOut_.data());

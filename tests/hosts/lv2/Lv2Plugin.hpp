@@ -57,6 +57,9 @@ public:
     // The presets of the plug-in lilv finds in its bundle: label by preset URI.
     std::map<std::string, std::string> presets() const;
     void setParameter(uint32_t index, float value) override;
+    void setParameterWhileStopped(uint32_t index, float value) override { setParameter(index, value); }
+    bool restoreEngineStateAlone(const std::string& documentText) override;
+    void queueIncoming(const std::vector<MidiEventLine>& events) override;
     void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) override;
     float outputParameter(uint32_t index) const override;
     std::string saveState() override;
@@ -133,6 +136,7 @@ private:
     uint32_t eventsInPort_ = 0, eventsOutPort_ = 0;
     std::vector<std::vector<uint8_t>> outputAtoms_;
     std::vector<std::vector<uint8_t>> pendingEvents_; // whole atoms for the event input
+    std::vector<MidiEventLine> incomingMidi_; // MIDI for the event input, at its frames
     friend struct Lv2HostCallbacks;
 };
 

@@ -76,6 +76,7 @@ public:
     EventList();
     v3_event_list** interface() { return asInterface<v3_event_list>(*this); }
     const std::vector<v3_event>& events() const { return events_; }
+    void add(const v3_event& event) { events_.push_back(event); }
     void clear() { events_.clear(); }
 
 private:

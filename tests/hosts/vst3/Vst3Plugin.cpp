@@ -385,6 +385,32 @@ void Vst3Plugin::setParameter(uint32_t index, float value)
     inputChanges_.queueFor(parameterIds_.at(index)).add(0, normalisedValue(index, value));
 }
 
+// VST3 carries notes as note events; other MIDI reaches a plug-in through parameters.
+void Vst3Plugin::queueIncoming(const std::vector<MidiEventLine>& events)
+{
+    for (const MidiEventLine& line : events) {
+        v3_event event{};
+        event.sample_offset = static_cast<int32_t>(line.frame);
+        const bool on = (line.status & 0xF0) == 0x90 && line.data2 > 0;
+        if (on) {
+            event.type = V3_EVENT_NOTE_ON;
+            event.note_on.channel = static_cast<int16_t>(line.status & 0x0F);
+            event.note_on.pitch = static_cast<int16_t>(line.data1);
+            event.note_on.velocity = static_cast<float>(line.data2) / 127.0f;
+            event.note_on.note_id = -1;
+        } else if (line.isNoteOff()) {
+            event.type = V3_EVENT_NOTE_OFF;
+            event.note_off.channel = static_cast<int16_t>(line.status & 0x0F);
+            event.note_off.pitch = static_cast<int16_t>(line.data1);
+            event.note_off.velocity = static_cast<float>(line.data2) / 127.0f;
+            event.note_off.note_id = -1;
+        } else {
+            continue;
+        }
+        inputEvents_.add(event);
+    }
+}
+
 void Vst3Plugin::process(const BlockTransport& transport, std::vector<MidiEventLine>& events)
 {
     if (left_.size() < transport.frames) {
@@ -434,6 +460,7 @@ void Vst3Plugin::process(const BlockTransport& transport, std::vector<MidiEventL
     data.ctx = &context;
     v3_cpp_obj(processor_)->process(processor_, &data);
     inputChanges_.clear();
+    inputEvents_.clear();
 
     for (const v3_event& e : outputEvents_.events()) {
         MidiEventLine line;

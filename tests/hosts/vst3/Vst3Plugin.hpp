@@ -85,6 +85,9 @@ public:
     // The names the program-change parameter shows for its values, in order (empty: none).
     std::vector<std::string> programNames() const;
     void setParameter(uint32_t index, float value) override;
+    void setParameterWhileStopped(uint32_t index, float value) override { setControllerParameter(index, value); }
+    bool restoreEngineStateAlone(const std::string& documentText) override { return loadEngineDocument(documentText); }
+    void queueIncoming(const std::vector<MidiEventLine>& events) override;
     void process(const BlockTransport& transport, std::vector<MidiEventLine>& events) override;
     float outputParameter(uint32_t index) const override;
     std::string saveState() override;
