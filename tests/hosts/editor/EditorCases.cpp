@@ -8,6 +8,7 @@
 
 #include "Base64.hpp"
 #include "FactoryPrograms.hpp"
+#include "VanishedWindowErrors.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -69,6 +70,9 @@ int runningHelpers(const std::string& tracePath)
 namespace {
 
 Display* x11(void* display) { return static_cast<Display*>(display); }
+
+// The helper's windows come and go as editors open and close while a case looks at them.
+std::optional<VanishedWindowErrors> vanishedWindows;
 
 struct WindowBox {
     Window window = 0;
@@ -139,6 +143,7 @@ void EditorInHost::SetUp()
     std::ofstream(tracePath_, std::ios::trunc).close();
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr) << "no X server (DISPLAY)";
+    vanishedWindows.emplace();
     Display* display = x11(display_);
     const int screen = DefaultScreen(display);
     // The page keeps a window scale it chose in the user's settings; every case starts without.
@@ -159,6 +164,7 @@ void EditorInHost::TearDown()
         XDestroyWindow(x11(display_), window_);
         XCloseDisplay(x11(display_));
     }
+    vanishedWindows.reset();
 }
 
 bool EditorInHost::runUntil(const std::function<bool()>& done)

@@ -5,7 +5,9 @@
 #   - the page is drawn, and the web view fills jalv's plug-in area exactly;
 #   - the plug-in's MIDI output, which jalv hands to the UI, puts nothing on the console;
 #   - choosing E1 (40) in the page's Note menu for the Kick (C1, 36), an edit that reaches
-#     the plug-in only in the engine document, moves the Kick's notes from 36 to 40;
+#     the plug-in only in the engine document, moves the Kick's notes from 36 to 40 (the menu
+#     is found where the page lays it out, through the accessibility tree, and clicked with
+#     a real X click);
 #   - closing jalv's window ends jalv with status 0 and leaves no web view helper.
 #
 #   run-jalv-test.sh LV2_BUNDLE PROBE SCRATCH_DIR
@@ -15,15 +17,27 @@ bundle=${1:?usage: run-jalv-test.sh LV2_BUNDLE PROBE SCRATCH_DIR}
 probe=${2:?}
 scratch=${3:?}
 
-source "$(dirname "$0")/../common/jack-session.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common/jack-session.sh"
 run_with_private_dev_shm "$0" "$@"
+# A session bus of its own, for the accessibility bus that the web view's page shows on.
+if [ -z "${ROTANOVA_JALV_SESSION_BUS:-}" ]; then
+    export ROTANOVA_JALV_SESSION_BUS=1
+    exec dbus-run-session -- bash "$0" "$@"
+fi
 
-for tool in jalv.gtk3 jackd jack_midi_dump jack_connect jack_transport jack_lsp Xvfb xdotool; do
+for tool in jalv.gtk3 jackd jack_midi_dump jack_connect jack_transport jack_lsp Xvfb xdotool dbus-run-session; do
     if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is not installed (Debian packages jalv, jackd2, xvfb, xdotool)"
+        echo "FAIL: $tool is not installed (Debian packages jalv, jackd2, xvfb, xdotool, dbus-daemon)"
         exit 1
     fi
 done
+# Debian's Python, with its AT-SPI bindings.
+python=/usr/bin/python3
+if ! "$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
+    echo "FAIL: Python's AT-SPI bindings are not installed (Debian packages python3-gi and gir1.2-atspi-2.0)"
+    exit 1
+fi
 
 uri="https://halvorn-sound.example/plugins/rotanova"
 work=$(mktemp -d "$scratch/jalv-XXXXXX")
@@ -140,11 +154,18 @@ wait_for 60 kick_before || fail "the Kick (note 36) did not play: $(note_ons 36)
 echo "before the edit: $(note_ons 36) note-ons of 36"
 
 # The edit, as a user makes it: the Note menu of the plug-in bar (for the selected ring, the
-# Kick), E1 typed into it and chosen. At jalv's 1100 x 820 area the page is laid out at a
-# zoom of about 0.82, which puts that menu at (378, 92) in the web view, 25 pixels below the
-# top of jalv's window (its menu bar).
-xdotool mousemove 378 117 click 1
-wait_for 60 "$probe" menu >/dev/null || fail "the Note menu did not open when clicked at (378, 92) in the web view"
+# Kick), E1 typed into it and chosen. The menu's box in the web view comes from the page's
+# layout (its accessibility tree); the web view's place on the screen from the X server.
+box=$("$python" "$here/page-control-box.py" "combo box" Note 60) ||
+    fail "the page shows no Note menu in its accessibility tree"
+origin=$("$probe" origin) || fail "no web view to click in: $origin"
+read -r box_x box_y box_width box_height <<<"$box"
+read -r origin_x origin_y <<<"$origin"
+click_x=$((origin_x + box_x + box_width / 2))
+click_y=$((origin_y + box_y + box_height / 2))
+echo "the Note menu is at ${box_width}x${box_height}+${box_x}+${box_y} in the web view, at ($origin_x, $origin_y)"
+xdotool mousemove "$click_x" "$click_y" click 1
+wait_for 60 "$probe" menu >/dev/null || fail "the Note menu did not open when clicked at ($click_x, $click_y)"
 xdotool type --delay 150 "E1"
 xdotool key Return
 sent_kick_on_40() { last_sent_kick | grep -q '^ring note=40 hits=8 '; }
