@@ -3,9 +3,40 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace rotanova {
+
+namespace {
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+bool readDecimal(const char* first, const char* last, double& value)
+{
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    return error == std::errc() && end != first;
+}
+#else
+// Standard libraries without a floating from_chars (libc++ before 17: the page's WebAssembly
+// build, which runs in the "C" locale): strtod, kept to the forms from_chars takes (no blank,
+// no "+", no hexadecimal).
+bool readDecimal(const char* first, const char* last, double& value)
+{
+    const char* body = first != last && *first == '-' ? first + 1 : first;
+    if (body == last || *body == '+' || *body == '-' || *body == ' ' || (*body >= '\t' && *body <= '\r'))
+        return false;
+    if (last - body >= 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+        value = body == first ? 0.0 : -0.0;
+        return true;
+    }
+    const std::string copy(first, last);
+    char* end = nullptr;
+    value = std::strtod(copy.c_str(), &end);
+    return end != copy.c_str();
+}
+#endif
+
+} // namespace
 
 // from_chars never looks at the locale and does not allocate, which matters when a
 // host saves or loads a project with many instances. It takes neither leading
@@ -23,9 +54,7 @@ double readNumber(std::string_view text, double fallback)
             return fallback;
     }
     double value = 0.0;
-    const char* first = text.data() + i;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value, std::chars_format::general);
-    if (error != std::errc() || end == first || !std::isfinite(value))
+    if (!readDecimal(text.data() + i, text.data() + text.size(), value) || !std::isfinite(value))
         return fallback;
     return value;
 }

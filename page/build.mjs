@@ -1,7 +1,8 @@
 // Bundles the editor page into one self-contained HTML document: index.html with the
-// stylesheet and the single script inlined. Usage: node build.mjs [--out FILE]
+// stylesheet and the single script inlined. Usage: node build.mjs [--out FILE] [--generator FILE]
 // Build settings come from the environment: ROTANOVA_MAKER_SITE (the maker's web address,
-// ending in "/") and ROTANOVA_VERSION.
+// ending in "/") and ROTANOVA_VERSION. The generator module comes from --generator FILE (or
+// ROTANOVA_GENERATOR_WASM; ../build/page/generator.wasm when neither is given).
 import { build } from 'esbuild';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { dirname, resolve } from 'node:path';
@@ -9,6 +10,23 @@ import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const pkg = JSON.parse(await readFile(resolve(here, 'package.json'), 'utf8'));
+
+const argument = (name) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : undefined;
+};
+// The generator module (WebAssembly, built by the CMake build), embedded as base64.
+const generatorFile = resolve(
+  argument('--generator') || process.env.ROTANOVA_GENERATOR_WASM || resolve(here, '../build/page/generator.wasm'),
+);
+let generator;
+try {
+  generator = await readFile(generatorFile);
+} catch {
+  console.error(`build.mjs: no generator module at ${generatorFile}: build the target rotanova-generator-wasm and`);
+  console.error('name its file with --generator or ROTANOVA_GENERATOR_WASM');
+  process.exit(2);
+}
 
 const outIndex = process.argv.indexOf('--out');
 const outFile = resolve(outIndex > 0 ? process.argv[outIndex + 1] : resolve(here, 'dist/rotanova.html'));
@@ -35,6 +53,7 @@ const result = await build({
   define: {
     __ROTANOVA_MAKER_SITE__: JSON.stringify(makerSite),
     __ROTANOVA_VERSION__: JSON.stringify(version),
+    __ROTANOVA_GENERATOR_WASM__: JSON.stringify(generator.toString('base64')),
   },
 });
 

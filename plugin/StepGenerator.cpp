@@ -48,16 +48,6 @@ bool ownPatternHit(const Ring& ring, int64_t i) noexcept
     return euclideanHit(i, ring.steps, ring.hits, ring.rotation);
 }
 
-int32_t limitVelocity(double v) noexcept
-{
-    const double rounded = std::floor(v + 0.5);
-    if (!(rounded >= 1.0))
-        return 1;
-    if (rounded > 127.0)
-        return 127;
-    return static_cast<int32_t>(rounded);
-}
-
 } // namespace
 
 int32_t cycleLength(const EngineState& state) noexcept
@@ -143,21 +133,7 @@ bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexce
 
 int32_t hitVelocity(const Ring& ring, int64_t position, uint32_t& randomState) noexcept
 {
-    double v = ring.velocity;
-    if (ring.velocityTo != kAbsent) {
-        const double u = mulberry32Draw(randomState);
-        v = std::min(ring.velocity, ring.velocityTo) + std::fabs(ring.velocityTo - ring.velocity) * u;
-    }
-    double factor = 1.0;
-    if (positiveModulo(position, 4) != 0) {
-        double a = ring.accent;
-        if (ring.accentTo != kAbsent) {
-            const double u = mulberry32Draw(randomState);
-            a = std::min(ring.accent, ring.accentTo) + std::fabs(ring.accentTo - ring.accent) * u;
-        }
-        factor = 1.0 - a;
-    }
-    return limitVelocity(v * 127.0 * factor);
+    return hitVelocityDrawn(ring, position, [&randomState] { return mulberry32Draw(randomState); });
 }
 
 int generateStep(const EngineState& state, int64_t step, uint32_t& randomState, MelodyCycle& melody,

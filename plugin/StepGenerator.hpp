@@ -4,7 +4,10 @@
 // state; no allocation, no memory between calls.
 
 #include "EngineState.hpp"
+#include "EuclideanRhythm.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace rotanova {
@@ -44,8 +47,28 @@ int32_t playheadStep(const EngineState& state, int64_t step) noexcept;
 // Whether ring `ring` has a hit at position `position` of the cycle.
 bool ringHitAt(const EngineState& state, int ring, int64_t position) noexcept;
 
-// The velocity of one sub-hit of `ring` at cycle position `position`, drawing
-// from `randomState` for the velocity range and then the accent range.
+// The velocity of one sub-hit of `ring` at cycle position `position`, with `draw()`
+// giving reals in [0, 1): one for the velocity range, then one for the accent range.
+// The engine draws from its random state (hitVelocity); the page from its own source.
+template <class Draw> int32_t hitVelocityDrawn(const Ring& ring, int64_t position, Draw&& draw) noexcept
+{
+    double v = ring.velocity;
+    if (ring.velocityTo != kAbsent)
+        v = std::min(ring.velocity, ring.velocityTo) + std::fabs(ring.velocityTo - ring.velocity) * draw();
+    double factor = 1.0;
+    if (positiveModulo(position, 4) != 0) {
+        double a = ring.accent;
+        if (ring.accentTo != kAbsent)
+            a = std::min(ring.accent, ring.accentTo) + std::fabs(ring.accentTo - ring.accent) * draw();
+        factor = 1.0 - a;
+    }
+    const double rounded = std::floor(v * 127.0 * factor + 0.5);
+    if (!(rounded >= 1.0))
+        return 1;
+    return rounded > 127.0 ? 127 : static_cast<int32_t>(rounded);
+}
+
+// hitVelocity drawing from `randomState`.
 int32_t hitVelocity(const Ring& ring, int64_t position, uint32_t& randomState) noexcept;
 
 // Writes the events that start within step `step` into `events` (room for
