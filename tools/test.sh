@@ -8,7 +8,9 @@
 #     hand-over stress test under ThreadSanitizer;
 #  4. the release files packed from those build folders (tools/package.sh) and checked:
 #     archive contents, the .deb unpacked and loaded, lintian, install.sh;
-#  5. every fuzz target for a bounded time (ROTANOVA_FUZZ_SECONDS, 60 by default).
+#  5. every fuzz target for a bounded time (ROTANOVA_FUZZ_SECONDS, 60 by default);
+#  6. build-engine-alone/ : the engine and its tests without the page, Node.js out of reach
+#     (tools/check-engine-alone.sh).
 # Every stage runs; the script fails at the end if any stage failed.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +34,7 @@ if [ "$built" = 1 ]; then
 fi
 stage "sanitizers" "$top/tools/reliability/run-sanitizers.sh"
 stage "fuzzers" "$top/tools/reliability/run-fuzzers.sh" "${ROTANOVA_FUZZ_SECONDS:-60}"
+stage "engine alone" "$top/tools/check-engine-alone.sh" "$top/build-engine-alone"
 
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}"

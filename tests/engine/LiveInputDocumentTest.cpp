@@ -3,7 +3,6 @@
 
 #include "DefaultEngineDocument.hpp"
 #include "EngineDocument.hpp"
-#include "FactoryPrograms.hpp"
 #include "ParsedDocument.hpp"
 
 #include <gtest/gtest.h>
@@ -83,8 +82,9 @@ TEST(LiveInputDocument, WrittenAfterTheChannelOnlyWhenSetAndReadBack)
     }
 }
 
-// The default, the factory programs, the host tests' documents and the reader's seed
-// corpus: written again, none of them carries either key.
+// The default, the host tests' documents and the reader's seed corpus (the factory
+// programs: tests/plugin/FactoryProgramTest.cpp): written again, none of them carries
+// either key.
 TEST(LiveInputDocument, ExistingDocumentsKeepTheirBytes)
 {
     EXPECT_EQ(defaultEngineDocument().size(), 3358u);
@@ -94,8 +94,6 @@ TEST(LiveInputDocument, ExistingDocumentsKeepTheirBytes)
 
     std::vector<std::pair<std::string, std::string>> documents;
     documents.emplace_back("default", defaultEngineDocument());
-    for (uint32_t i = 0; i < factoryProgramCount(); ++i)
-        documents.emplace_back(factoryProgram(i)->asciiName, factoryProgram(i)->engineDocument);
     const std::filesystem::path source = ROTANOVA_TEST_SOURCE_DIR;
     for (const auto& folder : {source / "hosts" / "documents", source / "fuzz" / "corpus" / "fuzz_engine_document"})
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -116,7 +114,7 @@ TEST(LiveInputDocument, ExistingDocumentsKeepTheirBytes)
         const std::string written = writeEngineDocument(*state);
         EXPECT_EQ(written.find("input"), std::string::npos);
     }
-    EXPECT_GE(checked, factoryProgramCount() + 10) << "the fixtures were not found";
+    EXPECT_GE(checked, 10u) << "the fixtures were not found";
 }
 
 } // namespace

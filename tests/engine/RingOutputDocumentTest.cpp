@@ -5,7 +5,6 @@
 #include "DefaultEngineDocument.hpp"
 #include "EngineDocument.hpp"
 #include "ParsedDocument.hpp"
-#include "FactoryPrograms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -149,17 +148,16 @@ TEST(RingOutputDocument, EveryValidValueRoundTrips)
         }
 }
 
-// Every document this system has written so far: the default, the factory programs,
-// the host tests' documents and the reader's seed corpus. Written again, they carry
-// none of the new items and every ring line still ends with its played item.
+// Every document this system has written so far: the default, the host tests' documents
+// and the reader's seed corpus (the factory programs: tests/plugin/FactoryProgramTest.cpp).
+// Written again, they carry none of the new items and every ring line still ends with its
+// played item.
 TEST(RingOutputDocument, ExistingDocumentsKeepTheirBytes)
 {
     EXPECT_EQ(defaultEngineDocument().size(), 3358u);
 
     std::vector<std::pair<std::string, std::string>> documents;
     documents.emplace_back("default", defaultEngineDocument());
-    for (uint32_t i = 0; i < factoryProgramCount(); ++i)
-        documents.emplace_back(factoryProgram(i)->asciiName, factoryProgram(i)->engineDocument);
     const std::filesystem::path source = ROTANOVA_TEST_SOURCE_DIR;
     for (const auto& folder : {source / "hosts" / "documents", source / "fuzz" / "corpus" / "fuzz_engine_document"})
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -168,7 +166,6 @@ TEST(RingOutputDocument, ExistingDocumentsKeepTheirBytes)
             bytes << file.rdbuf();
             documents.emplace_back(entry.path().filename().string(), bytes.str());
         }
-    ASSERT_GT(factoryProgramCount(), 0u);
     std::size_t checked = 0;
 
     for (const auto& [name, text] : documents) {
@@ -192,7 +189,7 @@ TEST(RingOutputDocument, ExistingDocumentsKeepTheirBytes)
             EXPECT_EQ(state->rings[r].ccRest, -1);
         }
     }
-    EXPECT_GE(checked, factoryProgramCount() + 10) << "the fixtures were not found";
+    EXPECT_GE(checked, 10u) << "the fixtures were not found";
 }
 
 } // namespace

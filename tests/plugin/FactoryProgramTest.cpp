@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -67,6 +68,25 @@ TEST(FactoryPrograms, EveryDocumentReadsBackAndEveryUiStateIsTheSettingsDocument
         EXPECT_EQ(state->drum, std::strcmp(program.kind, "melodic") == 0 ? 0 : 1);
         const std::string settings = base64Decode(program.uiState);
         EXPECT_EQ(settings.rfind("{\"version\":1,", 0), 0u) << settings.substr(0, 40);
+    }
+}
+
+// Written again by the plug-in, a program's document gains none of the items that came
+// after it (a ring's channel, controller and rate, the notes played in), and every ring line
+// still ends with its played item: a program loaded in a host keeps its bytes.
+TEST(FactoryPrograms, WrittenAgainEveryDocumentGainsNoLaterItems)
+{
+    for (uint32_t i = 0; i < factoryProgramCount(); ++i) {
+        const std::string document = factoryProgram(i)->engineDocument;
+        SCOPED_TRACE(factoryProgram(i)->name);
+        const std::string written = rewritten(document.c_str());
+        for (const char* key : {" channel=", " cc=", " ccRest=", " rate=", "\ninput"})
+            if (document.find(key) == std::string::npos)
+                EXPECT_EQ(written.find(key), std::string::npos) << key;
+        std::istringstream lines(written);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("ring ", 0) == 0)
+                EXPECT_NE(line.find(" played=", line.rfind(' ')), std::string::npos) << line;
     }
 }
 
