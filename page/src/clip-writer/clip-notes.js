@@ -8,6 +8,7 @@ import {
   euclidLayout,
   ringHitAt,
   hitVelocity,
+  RING_FIELD,
 } from '../model/index.js';
 import { applyMelodyGenerator, fitMelodyDraft, keyPool } from '../melody/melody-generator.js';
 import { pairNoteEvents } from './pair-note-events.js';
@@ -39,8 +40,8 @@ export function writeRings(song, buffer, { random = Math.random } = {}) {
     const nudge = finite(ring.nudge, 0);
     const humanize = finite(ring.humanize, 0);
     const chance = finite(ring.chance, 1);
-    const ratchet = clamp(Math.round(finite(ring.ratchet, 1)), 1, 4);
-    const length = clamp(Math.round(finite(ring.length, 1)), 1, 16);
+    const ratchet = clamp(Math.round(finite(ring.ratchet, 1)), RING_FIELD.ratchet.minimum, RING_FIELD.ratchet.maximum);
+    const length = clamp(Math.round(finite(ring.length, 1)), RING_FIELD.length.minimum, RING_FIELD.length.maximum);
     for (let G = 0; G < q; G++) {
       if (!ringHitAt(ringSet, ring, G, layout.stepsPerBar)) continue;
       let note = finite(ring.note, 36);

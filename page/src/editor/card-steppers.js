@@ -2,10 +2,12 @@
 // drops its fixed step list, except a rotation, which turns the list with it.
 import { RING_FIELD, detachRing } from '../model/index.js';
 import { h, stepper } from './controls.js';
-import { hitsOf, rotationOf, stepsOf } from './ring-fields.js';
+import { hitsOf, hitsRange, rotationOf, rotationRange, stepsOf } from './ring-fields.js';
 
 export function buildSteppers(ed, ring) {
   const steps = stepsOf(ring);
+  const [fewestHits, mostHits] = hitsRange(ring);
+  const [firstRotation, lastRotation] = rotationRange(ring);
   return h(
     'div',
     { class: 'steppers' },
@@ -13,8 +15,8 @@ export function buildSteppers(ed, ring) {
       {
         label: 'Hits',
         value: hitsOf(ring),
-        min: 0,
-        max: steps,
+        min: fewestHits,
+        max: mostHits,
         tip: 'how many hits, spread as evenly as they go',
         apply: (v) => {
           detachRing(ring, true);
@@ -43,8 +45,8 @@ export function buildSteppers(ed, ring) {
       {
         label: 'Rotation',
         value: rotationOf(ring),
-        min: 0,
-        max: steps - 1,
+        min: firstRotation,
+        max: lastRotation,
         tip: 'shift the rhythm along the steps',
         apply: (v) => {
           const n = stepsOf(ring);

@@ -176,13 +176,15 @@ export function percentSlider({ label, value, low = 0, high, tip, apply, name },
 }
 
 // Velocity and Accent: one thumb, or two with "Range" on (the lower setting and its `…To` partner).
-export function rangeSlider({ label, tip, value, to, applyValue, applyTo, setRange, name }, ctx) {
+// Both thumbs run from `low` to `high`, in percent of `high` as on a percent slider.
+export function rangeSlider({ label, tip, value, to, low = 0, high = 1, applyValue, applyTo, setRange, name }, ctx) {
   const ranged = typeof to === 'number' && Number.isFinite(to);
   const out = h('output', { class: 'slider-out' });
-  const a = h('input', { type: 'range', min: '0', max: '100', step: '1', class: 'thumb-a' });
-  const b = ranged ? h('input', { type: 'range', min: '0', max: '100', step: '1', class: 'thumb-b' }) : null;
-  a.value = String(Math.round(value * 100));
-  if (b) b.value = String(Math.round(to * 100));
+  const min = String(Math.round((low / high) * 100));
+  const a = h('input', { type: 'range', min, max: '100', step: '1', class: 'thumb-a' });
+  const b = ranged ? h('input', { type: 'range', min, max: '100', step: '1', class: 'thumb-b' }) : null;
+  a.value = String(percentOf(value, high));
+  if (b) b.value = String(percentOf(to, high));
   // The lower input draws the track for both thumbs; the upper one's track is see-through.
   const show = () => {
     if (!b) {
@@ -201,13 +203,13 @@ export function rangeSlider({ label, tip, value, to, applyValue, applyTo, setRan
     ctx.render();
   };
   a.addEventListener('input', () => {
-    applyValue(Number(a.value) / 100);
+    applyValue((Number(a.value) / 100) * high);
     show();
   });
   a.addEventListener('change', commit);
   if (b) {
     b.addEventListener('input', () => {
-      applyTo(Number(b.value) / 100);
+      applyTo((Number(b.value) / 100) * high);
       show();
     });
     b.addEventListener('change', commit);

@@ -34,21 +34,29 @@ export function buildControls(ed, ring) {
     detachRing(ring, false);
     ring[field] = v;
   };
-  const range = (label, field, tip) =>
-    rangeSlider(
+  // One value or a range, each thumb over its field's range (the ring field table's).
+  const range = (label, field, tip) => {
+    const { minimum: low, maximum: high } = RING_FIELD[field];
+    const upper = RING_FIELD[`${field}To`];
+    return rangeSlider(
       {
         label,
         tip,
-        value: realIn(ring[field], 0, 1, 0),
-        to: typeof ring[`${field}To`] === 'number' ? realIn(ring[`${field}To`], 0, 1, 0) : undefined,
+        low,
+        high,
+        value: realIn(ring[field], low, high, low),
+        to:
+          typeof ring[`${field}To`] === 'number'
+            ? realIn(ring[`${field}To`], upper.minimum, upper.maximum, upper.minimum)
+            : undefined,
         applyValue: setField(field),
         applyTo: setField(`${field}To`),
         setRange: (on) => {
           detachRing(ring, false);
           if (on) {
-            const v = realIn(ring[field], 0, 1, 0);
-            ring[`${field}To`] = v;
-            ring[field] = Math.max(0, v - 0.3);
+            const v = realIn(ring[field], low, high, low);
+            ring[`${field}To`] = realIn(v, upper.minimum, upper.maximum, upper.minimum);
+            ring[field] = Math.max(low, v - 0.3 * (high - low));
           } else {
             delete ring[`${field}To`];
           }
@@ -56,6 +64,7 @@ export function buildControls(ed, ring) {
       },
       ed,
     );
+  };
   // A slider over the field's whole range (the ring field table's).
   const pct = (label, field, tip) => {
     const { minimum: low, maximum: high } = RING_FIELD[field];
@@ -92,9 +101,9 @@ export function buildControls(ed, ring) {
         ? stepper(
             {
               label: 'Length',
-              value: intIn(ring.length, 1, 16, 1),
-              min: 1,
-              max: 16,
+              value: intIn(ring.length, RING_FIELD.length.minimum, RING_FIELD.length.maximum, 1),
+              min: RING_FIELD.length.minimum,
+              max: RING_FIELD.length.maximum,
               tip: 'how many steps each note sounds',
               apply: setField('length'),
             },

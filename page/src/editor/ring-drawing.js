@@ -168,7 +168,7 @@ export class RingDrawing {
       const shades = ringShades(ringColour(i));
       let bits = '';
       for (let j = 0; j < steps; j++) bits += pattern[j] ? '1' : '0';
-      const controller = Number.isInteger(ring.cc) && ring.cc >= 0 && ring.cc <= 119;
+      const controller = Number.isInteger(ring.cc) && ring.cc >= 0 && ring.cc <= RING_FIELD.cc.maximum;
       const key = `${count}:${i}:${steps}:${ring.muted ? 1 : 0}:${controller ? 1 : 0}:${bits}`;
       let g = this.groups[i];
       if (!g || this.keys[i] !== key) {

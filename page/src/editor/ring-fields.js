@@ -11,10 +11,13 @@ export const realIn = (v, lo, hi, fallback) => {
   const n = Number(v);
   return Number.isFinite(n) ? clamp(n, lo, hi) : fallback;
 };
-const STEPS = RING_FIELD.steps;
+const { steps: STEPS, hits: HITS, rotation: ROTATION } = RING_FIELD;
 export const stepsOf = (ring) => intIn(ring.steps, STEPS.minimum, STEPS.maximum, STEPS.default);
-export const hitsOf = (ring) => intIn(ring.hits, 0, stepsOf(ring), 0);
-export const rotationOf = (ring) => intIn(ring.rotation, 0, stepsOf(ring) - 1, 0);
+// Hits and rotation within the table's ranges and within the ring's steps.
+export const hitsRange = (ring) => [HITS.minimum, Math.min(HITS.maximum, stepsOf(ring))];
+export const rotationRange = (ring) => [ROTATION.minimum, Math.min(ROTATION.maximum, stepsOf(ring) - 1)];
+export const hitsOf = (ring) => intIn(ring.hits, ...hitsRange(ring), HITS.minimum);
+export const rotationOf = (ring) => intIn(ring.rotation, ...rotationRange(ring), ROTATION.minimum);
 
 export function degreeChoiceLabel(song, rs, degree) {
   return `${degreeLabel(song, rs, degree)} · ${noteName(degreeNote(song, rs, degree))}`;

@@ -1,7 +1,7 @@
 // Where the selected ring plays: "Channel" (the song's, or one of its own), "Sends" (notes, or a
 // controller by number and common name) and, for a controller ring, "Rest" (the value sent when
 // each hit ends). Also the small badge the ring list shows for such rings.
-import { detachRing } from '../model/index.js';
+import { RING_FIELD, detachRing } from '../model/index.js';
 import {
   controllerLabel,
   ringChannel,
@@ -45,6 +45,12 @@ function choice(ed, ring, { label, key, value, options, tip }) {
 
 const numbered = (from, to, text = String) =>
   Array.from({ length: to - from + 1 }, (_, i) => [from + i, text(from + i)]);
+// A field's range as the ring field table gives it: its minimum (the default: the song's
+// channel, notes, no rest) by name, then every number.
+const fieldOptions = (key, none, text) => {
+  const { minimum, maximum } = RING_FIELD[key];
+  return [[minimum, none], ...numbered(minimum + 1, maximum, text)];
+};
 
 export function buildRingOutput(ed, ring) {
   const cc = ringController(ring);
@@ -55,14 +61,14 @@ export function buildRingOutput(ed, ring) {
       label: 'Channel',
       key: 'channel',
       value: ringChannel(ring),
-      options: () => [[0, 'Song'], ...numbered(1, 16)],
+      options: () => fieldOptions('channel', 'Song'),
       tip: "the MIDI channel this ring plays on: the song's, or one of its own",
     }),
     choice(ed, ring, {
       label: 'Sends',
       key: 'cc',
       value: cc,
-      options: () => [[-1, 'Notes'], ...numbered(0, 119, controllerLabel)],
+      options: () => fieldOptions('cc', 'Notes', controllerLabel),
       tip: "notes, or a controller whose value each hit sets (by the hit's velocity)",
     }),
     cc >= 0
@@ -70,7 +76,7 @@ export function buildRingOutput(ed, ring) {
           label: 'Rest',
           key: 'ccRest',
           value: ringRest(ring),
-          options: () => [[-1, 'None'], ...numbered(0, 127)],
+          options: () => fieldOptions('ccRest', 'None'),
           tip: 'the value the controller goes back to when each hit ends',
         })
       : null,
