@@ -1,7 +1,8 @@
 // Start-up and wiring: the model, the window kit, the glue and the editor, and the functions the
 // plug-in calls on the page (parameterChanged, stateChanged).
 import './base.css';
-import { createModel } from './model/index.js';
+import { createModel, loadGenerator } from './model/index.js';
+import { generator } from './model/generator-module.js';
 import { createWindowKit } from '../common/ui/window-kit/index.js';
 import { createVersionButtons } from '../plugin-updates/index.js';
 import { createGlue } from './glue/index.js';
@@ -127,14 +128,29 @@ const context = {
   post,
   sections: { melodyTab: renderMelodyTab, presetControls: renderPresetControls, clipButton: renderClipButton },
 };
-try {
-  editor = createEditor(context, sheet);
-} catch (error) {
-  // The page still greets the plug-in and keeps it in step without its editor.
-  console.error('Rotanova: the editor could not be drawn', error);
+function start() {
+  try {
+    editor = createEditor(context, sheet);
+  } catch (error) {
+    // The page still greets the plug-in and keeps it in step without its editor.
+    console.error('Rotanova: the editor could not be drawn', error);
+  }
+  renderPlainFrame();
+  glue.updatePreviewButtons();
+  kit.start();
+  versions.load();
+  glue.startPeriodicSync();
 }
-renderPlainFrame();
-glue.updatePreviewButtons();
-kit.start();
-versions.load();
-glue.startPeriodicSync();
+
+// The generator module before the first draw: compiled right here where the web engine allows it
+// (WebKitGTK), so the first frame is the drawn page; else (Chromium's engines refuse to compile
+// a module of its size on the main thread at once) as soon as it is ready.
+try {
+  generator();
+  start();
+} catch {
+  loadGenerator().then(start, (error) => {
+    console.error('Rotanova: the generator module could not be loaded', error);
+    start();
+  });
+}

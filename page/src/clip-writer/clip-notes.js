@@ -1,13 +1,13 @@
-// Turns the rings (or the melody) into clip notes by the rules the engine plays
-// by, with chance decided once per export and ratchets dividing the step.
+// Turns the rings (or the melody) into clip notes: the plug-in's generator says which steps hit and
+// how loud; the clip's own rules place them on its tick grid, with chance decided once per export
+// and ratchets dividing the step.
 import {
   STEP_TICKS,
   euclidOf,
   playingRings,
   activePattern,
   euclidLayout,
-  ringHitAt,
-  hitVelocity,
+  ringSetRules,
   RING_FIELD,
 } from '../model/index.js';
 import { applyMelodyGenerator, fitMelodyDraft, keyPool } from '../melody/melody-generator.js';
@@ -26,6 +26,8 @@ export function writeRings(song, buffer, { random = Math.random } = {}) {
   const ringSet = euclidOf(song, buffer);
   const rings = playingRings(ringSet).filter((ring) => !ring.fromPattern);
   const layout = euclidLayout(buffer, ringSet);
+  // Which steps each ring hits and how loud: the plug-in's generator's answers.
+  const rules = ringSetRules(buffer, ringSet);
   const q = layout.steps;
   const L = q * STEP_TICKS;
   buffer.loopLen = L;
@@ -43,12 +45,12 @@ export function writeRings(song, buffer, { random = Math.random } = {}) {
     const ratchet = clamp(Math.round(finite(ring.ratchet, 1)), RING_FIELD.ratchet.minimum, RING_FIELD.ratchet.maximum);
     const length = clamp(Math.round(finite(ring.length, 1)), RING_FIELD.length.minimum, RING_FIELD.length.maximum);
     for (let G = 0; G < q; G++) {
-      if (!ringHitAt(ringSet, ring, G, layout.stepsPerBar)) continue;
+      if (!rules.hitAt(ring, G)) continue;
       let note = finite(ring.note, 36);
       if (melodic && random() < finite(ring.octave, 0)) note += 12;
       let on = STEP_TICKS * G;
       let off = Math.min(L - 1, melodic ? on + STEP_TICKS * length - 1 : on + STEP_TICKS / 2);
-      const onEvent = { tick: on, status: 0x90 | nibble, note, velocity: hitVelocity(ring, G, random) };
+      const onEvent = { tick: on, status: 0x90 | nibble, note, velocity: rules.velocity(ring, G, random) };
       if (own) onEvent.channel = own;
       if (chance < 1) onEvent.chance = chance;
       if (ratchet > 1) onEvent.ratchet = ratchet;

@@ -1,80 +1,9 @@
 // The engine document as the page writes it: the plug-in's grammar with the page's number forms.
-import {
-  BAR,
-  STEPS_PER_BAR,
-  EUCLID_BANK_BEATS,
-  RING_FIELD_LIST,
-  activePattern,
-  euclidOf,
-  pageKeyOf,
-  tuneRings,
-} from '../model/index.js';
+import { BAR, STEPS_PER_BAR, EUCLID_BANK_BEATS, activePattern, euclidOf, tuneRings } from '../model/index.js';
 import { keyPool } from '../melody/melody-generator.js';
-import { ringOutputItems } from '../model/ring-output.js';
+import { int, lengthsLine, melodyLine, real, ringLine, seedWord } from '../model/engine-lines.js';
 
-export { keyPool };
-
-const MOTIONS = ['random', 'walk', 'up', 'down', 'chord'];
-
-// The shortest decimal text that reads back as the same number; "-" for a missing or non-finite value.
-export function real(value) {
-  if (value === undefined || value === null || value === '') return '-';
-  const x = Number(value);
-  return Number.isFinite(x) ? String(x) : '-';
-}
-
-function int(value, fallback) {
-  const x = Number(value);
-  return String(Number.isFinite(x) ? Math.round(x) : fallback);
-}
-
-const flag = (value) => (value ? '1' : '0');
-
-function list(values, fallback = 0) {
-  if (!Array.isArray(values)) return '';
-  return values.map((v) => int(v, fallback)).join(',');
-}
-
-// The ring's value of a field; a ring's banks are 1 when it has none.
-const valueOf = (ring, field) => (field.key === 'banks' ? ring.banks || 1 : ring[pageKeyOf(field.key)]);
-
-// How the page writes each kind of ring field.
-const ITEM_TEXT = {
-  integer: (value, field) => int(value, field.default),
-  real: (value) => real(value),
-  optionalReal: (value) => real(value),
-  flag: (value) => flag(value),
-  lengthList: (value, field) => list(value, field.default),
-  playedList: (value) => (Array.isArray(value) ? value.map((on) => (on ? 'x' : '.')).join('') : ''),
-};
-
-function ringLine(ring) {
-  const items = RING_FIELD_LIST.filter((field) => !field.optional).map(
-    (field) => `${field.key}=${ITEM_TEXT[field.kind](valueOf(ring, field), field)}`,
-  );
-  // Where the ring plays: written only when not the default.
-  return ['ring', ...items, ...ringOutputItems(ring)].join(' ');
-}
-
-export function seedWord(seed) {
-  const x = Math.trunc(Number(seed));
-  if (!Number.isFinite(x)) return '1';
-  return String(((x % 2 ** 32) + 2 ** 32) % 2 ** 32);
-}
-
-function melodyLine(song, draft) {
-  return [
-    'melody',
-    `steps=${int(draft.steps, 16)}`,
-    `pulses=${int(draft.pulses, 5)}`,
-    `rotation=${int(draft.rotation, 0)}`,
-    `motion=${MOTIONS.includes(draft.motion) ? draft.motion : 'walk'}`,
-    `seed=${seedWord(draft.seed)}`,
-    `noteSteps=${int(draft.noteSteps, 1)}`,
-    `evolve=${flag(draft.evolve)}`,
-    `pool=${keyPool(song, Number(draft.low), Number(draft.high)).join(',')}`,
-  ].join(' ');
-}
+export { keyPool, real, seedWord };
 
 // The ring whose length sequence the recording follows: the selected ring when it is Manual,
 // else the ring set.
@@ -105,9 +34,12 @@ export function engineText(model, { recording = false } = {}) {
     `stepsPerBar ${stepsPerBar}`,
     `patternSteps ${patternSteps}`,
     `minSteps ${minSteps}`,
-    `lengths banks=${int(ringSet.banks || 1, 1)} seq=${list(ringSet.lengthSeq)}`,
+    lengthsLine(ringSet),
     ...ringSet.rings.slice(0, 16).map(ringLine),
   ];
-  if (melodyView && model.melodyDraft) lines.push(melodyLine(song, model.melodyDraft));
+  if (melodyView && model.melodyDraft) {
+    const draft = model.melodyDraft;
+    lines.push(melodyLine(draft, keyPool(song, Number(draft.low), Number(draft.high))));
+  }
   return lines.join('\n') + '\n';
 }

@@ -1,13 +1,24 @@
-// The seeded melody: which notes of the key a melody of `pulses` hits picks. The
-// plug-in's engine plays melodies by exactly these rules, so a clip written here
-// sounds like what the plug-in plays for the same settings and seed.
-import { STEP_TICKS, euclideanHits, patternOf, scaleIntervals } from '../model/index.js';
+// The seeded melody: which notes of the key a melody of `pulses` hits picks, and how loud. The
+// plug-in's own melody generator answers (the WebAssembly module), so a clip written here holds
+// what the plug-in plays for the same settings and seed.
+import { STEP_TICKS, patternOf, scaleIntervals } from '../model/index.js';
+import { MOTIONS, melodyLine } from '../model/engine-lines.js';
+import { generatorReading } from '../model/generator-module.js';
 import { clamp } from '../../common/numbers.js';
-import { seededRandom, toUint32 } from './seeded-random.js';
 
-export const MOTIONS = ['random', 'walk', 'up', 'down', 'chord'];
-const WALK_MOVES = [-2, -1, -1, 1, 1, 2];
-const CHORD_POSITIONS = [0, 2, 4, 7, 4, 2];
+export { MOTIONS };
+
+// Any number to an unsigned 32-bit word, modulo 2^32 (negative and fractional seeds from a
+// hand-edited settings document included).
+export function toUint32(value) {
+  const n = Math.trunc(Number(value));
+  if (!Number.isFinite(n)) return 0;
+  return Number(BigInt.asUintN(32, BigInt(n)));
+}
+
+// The module reading the draft's melody with its pool.
+const melodyReading = (draft, pool) =>
+  generatorReading(['rotanova 1', 'view melody', 'drum 0', melodyLine(draft, pool), ''].join('\n'));
 
 const intOr = (value, fallback) => {
   const n = Math.round(Number(value));
@@ -31,44 +42,31 @@ export function keyPool(song, low, high) {
   return pool;
 }
 
-// `count` notes from `pool`, moving by the draft's motion, seeded by its seed.
+// `count` notes from `pool` (up to 1024), moving by the draft's motion, seeded by its seed.
 export function melodyNotes(draft, count, pool) {
-  const n = pool.length;
-  const total = Math.max(0, intOr(count, 0));
-  if (n === 0) return new Array(total).fill(60);
-  const rng = seededRandom(toUint32(draft.seed));
-  const motion = draft.motion;
-  let i = Math.floor(n / 2);
-  const notes = [];
-  for (let k = 0; k < total; k++) {
-    if (motion === 'up') i = k % n;
-    else if (motion === 'down') i = n - 1 - (k % n);
-    else if (motion === 'walk') i = clamp(i + WALK_MOVES[Math.floor(rng() * 6)], 0, n - 1);
-    else if (motion === 'chord') i = Math.min(n - 1, CHORD_POSITIONS[k % 6] + 7 * Math.floor(rng() * 2));
-    else i = Math.floor(rng() * n);
-    notes.push(pool[i]);
-  }
-  return notes;
+  const total = Math.min(1024, Math.max(0, intOr(count, 0)));
+  const module = melodyReading(draft, pool);
+  const at = module.melodyNotes(toUint32(draft.seed), total);
+  return Array.from(new Int16Array(module.memory.buffer, at, total));
 }
 
-// The melody's note events in the pattern's loop (channel 1), replacing its events;
-// the pattern keeps a copy of the draft as its generator.
+// The melody's note events in the pattern's loop (channel 1), replacing its events; the pattern
+// keeps a copy of the draft as its generator. The notes and velocities are the plug-in's for the
+// draft's first cycle; each note lasts noteSteps steps less one tick, within the loop.
 export function applyMelodyGenerator(pattern, draft, pool) {
-  const steps = Math.max(0, intOr(draft.steps, 16));
-  const hits = euclideanHits(steps, intOr(draft.pulses, 0), intOr(draft.rotation, 0));
-  const hitSteps = [];
-  hits.forEach((hit, step) => hit && hitSteps.push(step));
-  const notes = melodyNotes(draft, hitSteps.length, pool);
-  const vrng = seededRandom(toUint32(draft.seed) + 7);
+  const module = melodyReading({ ...draft, evolve: false }, pool);
+  const steps = module.melodyCycle(0);
   const start = intOr(pattern.loopStart, 0);
   const end = start + intOr(pattern.loopLen, 0) - 1;
   const noteSteps = Math.max(1, intOr(draft.noteSteps, 1));
   const events = [];
-  hitSteps.forEach((step, k) => {
+  for (let step = 0; step < steps; step++) {
+    const note = module.melodyNote(step);
+    if (note < 0) continue;
     const on = start + STEP_TICKS * step;
-    events.push({ tick: on, status: 0x90, note: notes[k], velocity: Math.round(80 + 40 * vrng()) });
-    events.push({ tick: Math.min(end, on + STEP_TICKS * noteSteps - 1), status: 0x80, note: notes[k], velocity: 0 });
-  });
+    events.push({ tick: on, status: 0x90, note, velocity: module.melodyVelocity(step) });
+    events.push({ tick: Math.min(end, on + STEP_TICKS * noteSteps - 1), status: 0x80, note, velocity: 0 });
+  }
   pattern.events = events;
   const { pattern: _tie, ...generator } = draft;
   pattern.generator = { ...generator };

@@ -1,13 +1,15 @@
-// The Euclidean hit rule shared with the engine.
+// The Euclidean hit rule, asked of the plug-in's own generator.
+import { generator } from './generator-module.js';
+
+const whole = (value) => Math.trunc(Number(value)) || 0;
 
 export function euclideanHits(steps, hits, rotation) {
-  const s = Math.max(0, Math.trunc(Number(steps)) || 0);
-  const h = Math.trunc(Number(hits)) || 0;
-  const r = (((Math.trunc(Number(rotation)) || 0) % s) + s) % s || 0;
-  const base = new Array(s);
-  for (let d = 0; d < s; d++) base[d] = h > 0 && (d * h) % s < h;
+  const s = Math.max(0, whole(steps));
+  const h = whole(hits);
+  const r = whole(rotation);
+  const module = generator();
   const out = new Array(s);
-  for (let d = 0; d < s; d++) out[d] = base[(d - r + s) % s];
+  for (let d = 0; d < s; d++) out[d] = module.euclideanHit(d, s, h, r) === 1;
   return out;
 }
 

@@ -6,6 +6,7 @@
 // under Node, tests/support/generator-wasm.mjs sets it as a global.
 
 let instance = null;
+let standIn = null;
 let loading = null;
 let documentText = null;
 let random = Math.random;
@@ -38,6 +39,7 @@ export function loadGenerator() {
 
 // The module's exports; instantiated here, synchronously, when nothing loaded it before (Node).
 export function generator() {
+  if (standIn) return standIn;
   if (instance) return instance.exports;
   return started(new WebAssembly.Instance(new WebAssembly.Module(moduleBytes()), imports));
 }
@@ -45,7 +47,11 @@ export function generator() {
 // The module with `text` read as its state (read again only when the text changed).
 export function generatorReading(text) {
   const exports = generator();
-  if (text === documentText) return exports;
+  if (text === documentText) {
+    // The same text object from here on: the next comparison is one of identity.
+    documentText = text;
+    return exports;
+  }
   documentText = null;
   const at = exports.textBuffer(text.length);
   // The page's documents are ASCII.
@@ -65,4 +71,10 @@ export function drawingFrom(source, ask) {
   } finally {
     random = before;
   }
+}
+
+// For tests: `exports` answers in place of the module (null: the module again).
+export function answerWith(exports) {
+  standIn = exports;
+  documentText = null;
 }

@@ -1,59 +1,74 @@
-// The engine's rules for what a ring plays: whether it has a hit at a step of the pattern, how
-// loud that hit is, and how long the whole pattern runs before it repeats. The editor draws and
-// the clip writer writes by these, so both show what the plug-in plays.
-import { clamp } from '../../common/numbers.js';
-import { BAR, EUCLID_BANK_BEATS, MAX_BANKS, STEPS_PER_BAR } from './constants.js';
-import { euclideanHits } from './euclid.js';
-import { bankCount, lengthCycle, ringStepAt, ringSteps } from './length-sequence.js';
+// What a ring plays, asked of the plug-in's own generator (the WebAssembly module): whether it
+// has a hit at a step of the pattern, how loud that hit is, and how long the whole pattern runs
+// before it repeats. The page writes the engine document of the rings it asks about; the
+// editor draws and the clip writer writes by the answers, so both show what the plug-in plays.
+import { BAR, EUCLID_BANK_BEATS, STEPS_PER_BAR } from './constants.js';
+import { lengthsLine, ringLine } from './engine-lines.js';
+import { drawingFrom, generatorReading } from './generator-module.js';
+import { bankCount } from './length-sequence.js';
 
-export function ringHitAt(ringSet, ring, step, stepsPerBar = STEPS_PER_BAR) {
-  const { length, index } = ringStepAt(ringSet, ring, step, stepsPerBar);
-  const steps = ringSteps(ring);
-  if (length === steps) {
-    if (Array.isArray(ring.played)) return Boolean(ring.played[index]);
-    return euclideanHits(steps, ring.hits | 0, ring.rotation | 0)[index];
-  }
-  // A ring longer than a bar plays a sequence length with as many hits as it has per bar.
-  const hits = ring.hits | 0;
-  const h = steps > stepsPerBar ? Math.round((hits * stepsPerBar) / steps) : hits;
-  return euclideanHits(length, Math.min(h, length), ring.rotation | 0)[index];
+const MAX_DOCUMENT_RINGS = 16;
+
+const stepsPerBarOf = (pattern) =>
+  Number(pattern && pattern.stepsPerBar) > 0 ? Number(pattern.stepsPerBar) : STEPS_PER_BAR;
+
+function patternStepsOf(pattern, stepsPerBar) {
+  const loopLen = Number(pattern && pattern.loopLen);
+  return Math.max(1, Math.round((Number.isFinite(loopLen) ? loopLen : BAR) / (BAR / stepsPerBar)));
 }
 
-const finite = (value, fallback) => (Number.isFinite(Number(value)) && value !== null ? Number(value) : fallback);
+// The engine document of a ring set's rings (its first 16, as the plug-in reads them).
+function documentOf(ringSet, rings, stepsPerBar, patternSteps = 16) {
+  return [
+    'rotanova 1',
+    `stepsPerBar ${stepsPerBar}`,
+    `patternSteps ${patternSteps}`,
+    lengthsLine(ringSet || {}),
+    ...rings.slice(0, MAX_DOCUMENT_RINGS).map(ringLine),
+    '',
+  ].join('\n');
+}
 
-function randomBetween(a, b, random) {
-  if (b === undefined || b === null || !Number.isFinite(Number(b))) return a;
-  return Math.min(a, Number(b)) + random() * Math.abs(Number(b) - a);
+const readingOf = (...args) => generatorReading(documentOf(...args));
+
+// Whether `ring` (of `ringSet`, whose shared length sequence it may follow) hits at `step`.
+export function ringHitAt(ringSet, ring, step, stepsPerBar = STEPS_PER_BAR) {
+  return readingOf(ringSet, [ring], stepsPerBar).ringHitAt(0, step) === 1;
 }
 
 // Velocity of a hit, 1..127: hits off the beat play softer by the accent. A velocity range draws
-// first, then an accent range (off the beat only).
+// from `random` first, then an accent range (off the beat only).
 export function hitVelocity(ring, step, random = Math.random) {
-  const velocity = randomBetween(finite(ring.velocity, 1), ring.velocityTo, random);
-  const factor = step % 4 === 0 ? 1 : 1 - randomBetween(finite(ring.accent, 0.2), ring.accentTo, random);
-  return clamp(Math.round(127 * velocity * factor), 1, 127);
+  const generator = readingOf(null, [ring], STEPS_PER_BAR);
+  return drawingFrom(random, () => generator.hitVelocity(0, step));
 }
 
-// Layout of the whole pattern: the steps it runs before it repeats (whole bars, long enough for
-// every sounding ring and its length sequence). With recordOwner (the card's owner while lengths
-// are being recorded) the layout is stretched to cover all of that owner's banks, so the engine
-// and the drawing play every bank.
+// The rules for every ring of a pattern's ring set at once, read once: what the clip writer asks
+// of each ring at each step. A ring not among the set's first 16 plays nothing.
+export function ringSetRules(pattern, ringSet) {
+  const stepsPerBar = stepsPerBarOf(pattern);
+  const rings = (ringSet && ringSet.rings) || [];
+  // Written once; the module reads it again only when something else was read in between.
+  const text = documentOf(ringSet, rings, stepsPerBar, patternStepsOf(pattern, stepsPerBar));
+  const read = () => generatorReading(text);
+  const at = (ring) => rings.indexOf(ring);
+  return {
+    hitAt: (ring, step) => at(ring) >= 0 && read().ringHitAt(at(ring), step) === 1,
+    velocity: (ring, step, random = Math.random) => drawingFrom(random, () => read().hitVelocity(at(ring), step)),
+  };
+}
+
+// Layout of the whole pattern: the steps it runs before it repeats (the plug-in's cycle: whole
+// bars, long enough for every sounding ring and its length sequence). With recordOwner (the
+// card's owner while lengths are being recorded) the layout is stretched to cover all of that
+// owner's banks, so the engine and the drawing play every bank.
 export function euclidLayout(pattern, ringSet, recordOwner = null) {
-  const stepsPerBar = Number(pattern && pattern.stepsPerBar) > 0 ? Number(pattern.stepsPerBar) : STEPS_PER_BAR;
+  const stepsPerBar = stepsPerBarOf(pattern);
   const stepTicks = BAR / stepsPerBar;
   const stepsPerBeat = stepsPerBar / 4;
-  const loopLen = Number(pattern && pattern.loopLen);
-  const patternSteps = Math.max(1, Math.round((Number.isFinite(loopLen) ? loopLen : BAR) / stepTicks));
-  let x = 0;
-  for (const ring of (ringSet && ringSet.rings) || []) {
-    if (!(ring.hits > 0)) continue;
-    const span = ring.fromPattern ? patternSteps : Math.max(ringSteps(ring), lengthCycle(ringSet, ring) * stepsPerBeat);
-    if (span > x) x = span;
-  }
-  let steps =
-    x > 0
-      ? Math.min(MAX_BANKS * EUCLID_BANK_BEATS * stepsPerBeat, Math.ceil(x / stepsPerBar) * stepsPerBar)
-      : patternSteps;
+  const patternSteps = patternStepsOf(pattern, stepsPerBar);
+  const rings = (ringSet && ringSet.rings) || [];
+  let steps = readingOf(ringSet, rings, stepsPerBar, patternSteps).cycleLength();
   let bars = Math.ceil(steps / stepsPerBar);
   if (recordOwner) {
     const span = bankCount(recordOwner) * EUCLID_BANK_BEATS * stepsPerBeat;

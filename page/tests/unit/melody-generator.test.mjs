@@ -1,6 +1,5 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { seededRandom } from '../../src/melody/seeded-random.js';
 import {
   applyMelodyGenerator,
   applyMelodyPreset,
@@ -12,15 +11,15 @@ import {
 import { MELODY_PRESETS } from '../../src/melody/melody-presets.js';
 
 const C_MAJOR = { root: 0, scale: 0, octave: 0 };
-const draws = (rng, n) => Array.from({ length: n }, () => rng());
 const onsOf = (events) => events.filter((e) => e.status === 0x90);
 const offsOf = (events) => events.filter((e) => e.status === 0x80);
 
-test('seededRandom is mulberry32 with the seed taken modulo 2^32', () => {
-  assert.deepEqual(draws(seededRandom(1), 3), [0.6270739405881613, 0.002735721180215478, 0.5274470399599522]);
-  assert.deepEqual(draws(seededRandom(2 ** 32 + 1), 3), draws(seededRandom(1), 3));
-  assert.deepEqual(draws(seededRandom(-1), 4), draws(seededRandom(4294967295), 4));
-  for (const u of draws(seededRandom(123456789), 1000)) assert.ok(u >= 0 && u < 1);
+test('seeds are taken modulo 2^32', () => {
+  const pool = [48, 50, 52, 53, 55, 57, 59, 60, 62, 64, 65, 67];
+  const notes = (seed) => melodyNotes({ motion: 'random', seed }, 24, pool);
+  assert.deepEqual(notes(2 ** 32 + 1), notes(1));
+  assert.deepEqual(notes(-1), notes(4294967295));
+  assert.notDeepEqual(notes(1), notes(2));
 });
 
 test('the default draft in C major plays the five notes the engine plays', () => {
@@ -100,8 +99,9 @@ test('walk moves at most two places and chord keeps to chord positions', () => {
       const base = [0, 2, 4, 7, 4, 2][k % 6];
       assert.ok(i === base || i === Math.min(11, base + 7), `chord note ${k} at ${i}`);
     });
-    const random = melodyNotes({ motion: 'anything', seed }, 50, pool);
-    assert.deepEqual(random, melodyNotes({ motion: 'random', seed }, 50, pool), 'unknown motions are random');
+    // The page writes a motion it does not know as walk, and the plug-in plays that.
+    const unknown = melodyNotes({ motion: 'anything', seed }, 50, pool);
+    assert.deepEqual(unknown, melodyNotes({ motion: 'walk', seed }, 50, pool), 'unknown motions walk');
   }
 });
 
