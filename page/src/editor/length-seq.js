@@ -5,11 +5,7 @@ import { mod } from '../../common/numbers.js';
 
 export const LENGTH_CHIPS = [2, 4, 8, 12, 16, 24, 32, 48, 64];
 
-// The owner the card's length section edits: the selected ring when it is Manual, else the shared sequence.
-export function cardOwner(ringSet) {
-  const ring = ringSet && Array.isArray(ringSet.rings) ? ringSet.rings[ringSet.selected] : null;
-  return ring && ring.manual ? ring : ringSet;
-}
+export { cardOwner } from '../model/index.js';
 
 // The beat (and its bank) that a playhead step falls on, within the card owner's banks.
 export function beatOfStep(step, layoutSteps, owner, stepsPerBeat = 4) {

@@ -1,16 +1,17 @@
 // The engine document as the page writes it: the plug-in's grammar with the page's number forms.
-import { BAR, STEPS_PER_BAR, EUCLID_BANK_BEATS, activePattern, euclidOf, tuneRings } from '../model/index.js';
+import {
+  BAR,
+  STEPS_PER_BAR,
+  EUCLID_BANK_BEATS,
+  activePattern,
+  cardOwner,
+  euclidOf,
+  tuneRings,
+} from '../model/index.js';
 import { keyPool } from '../melody/melody-generator.js';
 import { int, lengthsLine, melodyLine, real, ringLine, seedWord } from '../model/engine-lines.js';
 
 export { keyPool, real, seedWord };
-
-// The ring whose length sequence the recording follows: the selected ring when it is Manual,
-// else the ring set.
-function lengthOwner(ringSet) {
-  const ring = ringSet.rings[ringSet.selected];
-  return ring && ring.manual ? ring : ringSet;
-}
 
 export function engineText(model, { recording = false } = {}) {
   const song = model.song;
@@ -21,7 +22,7 @@ export function engineText(model, { recording = false } = {}) {
   const melodyView = melodic && model.view === 'melody';
   const stepsPerBar = Number(pattern.stepsPerBar) || STEPS_PER_BAR;
   const patternSteps = Math.round(pattern.loopLen / (BAR / stepsPerBar));
-  const minSteps = recording ? (Number(lengthOwner(ringSet).banks) || 1) * EUCLID_BANK_BEATS * (stepsPerBar / 4) : 0;
+  const minSteps = recording ? (Number(cardOwner(ringSet).banks) || 1) * EUCLID_BANK_BEATS * (stepsPerBar / 4) : 0;
   const lines = [
     'rotanova 1',
     `view ${melodyView ? 'melody' : 'rings'}`,

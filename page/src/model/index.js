@@ -9,6 +9,7 @@ export {
   bankCount,
   ringSteps,
   lengthOwner,
+  cardOwner,
   lengthCycle,
   ringStepAt,
 } from './length-sequence.js';

@@ -30,6 +30,13 @@ export function ringSteps(ring) {
   return Number.isFinite(s) && s >= 1 ? s : 16;
 }
 
+// The owner whose length sequence the card edits and a recording follows: the selected ring when
+// it is Manual, else the ring set's shared one.
+export function cardOwner(ringSet) {
+  const ring = ringSet && Array.isArray(ringSet.rings) ? ringSet.rings[ringSet.selected] : null;
+  return ring && ring.manual ? ring : ringSet;
+}
+
 // The object whose lengthSeq and banks apply to a ring when it plays.
 export function lengthOwner(ringSet, ring) {
   if (!ring) return null;
