@@ -142,9 +142,9 @@ function start() {
   glue.startPeriodicSync();
 }
 
-// The generator module before the first draw: compiled right here where the web engine allows it
-// (WebKitGTK), so the first frame is the drawn page; else (Chromium's engines refuse to compile
-// a module of its size on the main thread at once) as soon as it is ready.
+// The generator module before the first draw: compiled right here (a few milliseconds), so the
+// first frame is the drawn page; a web engine that refuses to compile a module of its size at once
+// on its main thread gets it as soon as it is ready.
 try {
   generator();
   start();
