@@ -131,6 +131,9 @@ void readRingItem(const RingField& f, std::string_view v, Ring& ring)
     case RingFieldKind::flag:
         ring.*f.flag = readFlag(v);
         break;
+    case RingFieldKind::rate:
+        ring.*f.real = readRingRate(v);
+        break;
     case RingFieldKind::lengthList:
         readLengthList(v, ring.lengths);
         break;
@@ -274,6 +277,9 @@ void writeRingItem(std::string& out, const RingField& f, const Ring& ring, std::
     case RingFieldKind::flag:
         out += ring.*f.flag ? '1' : '0';
         break;
+    case RingFieldKind::rate:
+        out += ringRateText(ringRateOf(ring.*f.real));
+        break;
     case RingFieldKind::lengthList:
         appendList(out, ring.lengths.seq, ring.lengths.count);
         break;
@@ -291,6 +297,9 @@ std::string ringLine(const Ring& ring, std::string (*formReal)(double))
     std::string out = "ring";
     for (const RingField& f : kRingFields) {
         if (!f.writtenWhenDefault && ringFieldValue(f, ring) == f.fallback)
+            continue;
+        // A rate outside the set plays as 1, so it is not written either.
+        if (f.kind == RingFieldKind::rate && ringRateOf(ring.*f.real).steps == ringRateOf(ring.*f.real).per)
             continue;
         out += ' ';
         out += f.key;

@@ -56,6 +56,8 @@ struct Ring {
     int32_t channel = 0;
     int32_t cc = -1;
     int32_t ccRest = -1;
+    // Ring steps per song step, one of the fractions in RingRate.hpp.
+    double rate = 1.0;
 };
 
 struct MelodySettings {

@@ -6,6 +6,7 @@
 // here and one member of Ring.
 
 #include "EngineState.hpp"
+#include "RingRate.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@ enum class RingFieldKind : uint8_t {
     flag, // "1" or "0"
     lengthList, // the ring's length sequence: comma-separated entries, each clamped into minimum .. maximum
     playedList, // one character per step, "x" for a played step; at most `maximum` characters are kept
+    rate, // one of kRingRates, written "N/D" or "N"; any other text or value means the default, 1
 };
 
 struct RingField {
@@ -102,6 +104,15 @@ constexpr RingField controller(const char* key, int32_t Ring::*member)
     return f;
 }
 
+// A ring's rate, written only when it is not 1.
+constexpr RingField rate(const char* key, double Ring::*member)
+{
+    RingField f{key, RingFieldKind::rate, 1.0, rateValue(kRingRates[0]), rateValue(kRingRates[kRingRateCount - 1])};
+    f.real = member;
+    f.writtenWhenDefault = false;
+    return f;
+}
+
 constexpr RingField playedList(const char* key)
 {
     return RingField{key, RingFieldKind::playedList, 0.0, 0.0, double(kMaxPlayed)};
@@ -135,6 +146,7 @@ constexpr RingField kRingFields[] = {
     ring_field::optionalInteger("channel", 0, 0, 16, &Ring::channel),
     ring_field::controller("cc", &Ring::cc),
     ring_field::optionalInteger("ccRest", -1, -1, 127, &Ring::ccRest),
+    ring_field::rate("rate", &Ring::rate),
 };
 
 constexpr std::size_t kRingFieldCount = sizeof kRingFields / sizeof kRingFields[0];
@@ -168,6 +180,7 @@ constexpr double ringFieldValue(const RingField& f, const Ring& ring)
         return integerOf(f, ring);
     case RingFieldKind::real:
     case RingFieldKind::optionalReal:
+    case RingFieldKind::rate:
         return ring.*f.real;
     case RingFieldKind::flag:
         return ring.*f.flag;

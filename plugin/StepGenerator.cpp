@@ -48,6 +48,37 @@ bool ownPatternHit(const Ring& ring, int64_t i) noexcept
     return euclideanHit(i, ring.steps, ring.hits, ring.rotation);
 }
 
+// A ring step that may start within the song step being generated: its position in its
+// own cycle and where it begins after the song step begins, in (1 / per) ring steps.
+struct RingStepStart {
+    int64_t position = 0;
+    int64_t start = 0;
+};
+
+// The ring steps whose notes can start within song step q of a cycle of `cycle` song steps,
+// in order of start: the last one of the cycle before, this cycle's, the first one of the
+// next. Ring step k of a cycle begins k × per / steps song steps after the cycle does; with
+// M its start in (1 / per) ring steps after song step q begins, it is a candidate from one
+// ring step before q (swing and nudge delay a step by at most one ring step) to half a ring
+// step after q ends (nudge brings it forward by at most half).
+int ringStepStarts(RingRate rate, int64_t cycle, int64_t q, RingStepStart* out) noexcept
+{
+    const int64_t n = rate.steps;
+    const int64_t d = rate.per;
+    const int64_t count = (cycle * n + d - 1) / d;
+    int found = 0;
+    auto consider = [&](int64_t m, int64_t position) {
+        if (m >= -d && 2 * m < 2 * n + d && found < kMaxRingStepsPerSongStep)
+            out[found++] = RingStepStart{position, m};
+    };
+    consider((-cycle - q) * n + (count - 1) * d, count - 1);
+    const int64_t a = q * n / d;
+    for (int64_t k = std::max<int64_t>(0, a - 1); k < count && k <= a + n / d + 2; ++k)
+        consider(k * d - q * n, k);
+    consider((cycle - q) * n, 0);
+    return found;
+}
+
 } // namespace
 
 int32_t cycleLength(const EngineState& state) noexcept
@@ -68,6 +99,9 @@ int32_t cycleLength(const EngineState& state) noexcept
             const int64_t span = sequenceInUse(owner) ? int64_t{owner.banks} * kBankBeats * beat : 0;
             length = std::max<int64_t>(ring.steps, span);
         }
+        // Counted in the ring's own steps: in song steps, rounded up.
+        const RingRate rate = ringRateOf(ring.rate);
+        length = (std::max<int64_t>(length, 0) * rate.per + rate.steps - 1) / rate.steps;
         longest = std::max(longest, length);
     }
     int64_t cycle;
@@ -91,6 +125,12 @@ int32_t playheadCycleLength(const EngineState& state) noexcept
 int32_t playheadStep(const EngineState& state, int64_t step) noexcept
 {
     return static_cast<int32_t>(positiveModulo(step, playheadCycleLength(state)));
+}
+
+int64_t ringStepsPerCycle(const Ring& ring, int64_t cycle) noexcept
+{
+    const RingRate rate = ringRateOf(ring.rate);
+    return (cycle * rate.steps + rate.per - 1) / rate.per;
 }
 
 bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexcept
@@ -158,11 +198,25 @@ int generateStep(const EngineState& state, int64_t step, uint32_t& randomState, 
             continue;
         if (anySolo ? ring.soloed == 0 : ring.muted != 0)
             continue;
-        for (int j = -1; j <= 1; ++j) {
-            const int64_t p = positiveModulo(q + j, cycle);
-            const double shift = j + ((p % 2 == 1) ? state.swing : 0.0) + ring.nudge;
-            if (std::floor(shift) != 0.0)
+        const RingRate rate = ringRateOf(ring.rate);
+        // Ring steps to song steps; exact at rate 1, and exact wherever the result is whole.
+        const auto songSteps = [rate](double ringSteps) { return ringSteps * rate.per / rate.steps; };
+        RingStepStart starts[kMaxRingStepsPerSongStep];
+        const int startCount = ringStepStarts(rate, cycle, q, starts);
+        for (int c = 0; c < startCount; ++c) {
+            const int64_t p = starts[c].position;
+            const int64_t m = starts[c].start;
+            const double late = ((p % 2 == 1) ? state.swing : 0.0) * rate.per;
+            const double nudge = ring.nudge * rate.per;
+            // The step is this song step's when its start falls in it; decided on whole
+            // numbers, so each ring step falls in exactly one song step whatever the rounding.
+            const double lean = late + nudge;
+            if (!(std::fabs(lean) < 1.0e6))
                 continue;
+            const int64_t within = m + static_cast<int64_t>(std::floor(lean));
+            if (within < 0 || within >= rate.steps)
+                continue;
+            const double shift = (static_cast<double>(m) + late + nudge) / rate.steps;
             if (!ringHitAt(state, r, p))
                 continue;
             if (mulberry32Draw(randomState) >= ring.chance)
@@ -183,15 +237,15 @@ int generateStep(const EngineState& state, int64_t step, uint32_t& randomState, 
             const int32_t channel = ring.channel >= 1 && ring.channel <= 16 ? ring.channel : 0;
             const int32_t controller = ring.cc >= 0 && ring.cc <= 119 ? ring.cc : -1;
             const int32_t rest = controller >= 0 && ring.ccRest >= 0 && ring.ccRest <= 127 ? ring.ccRest : -1;
-            double start = shift + (2.0 * uHumanize - 1.0) * ring.humanize;
+            double start = shift + songSteps((2.0 * uHumanize - 1.0) * ring.humanize);
             if (start <= 0.0)
                 start = 0.0;
             for (int k = 0; k < ring.ratchet && written < kMaxStepEvents; ++k) {
                 StepEvent& e = events[written++];
                 e.note = note;
                 e.velocity = hitVelocity(ring, p, randomState);
-                e.offset = start + static_cast<double>(k) / ring.ratchet;
-                e.length = ring.ratchet >= 2 ? 0.8 / ring.ratchet : baseLength;
+                e.offset = start + songSteps(static_cast<double>(k) / ring.ratchet);
+                e.length = songSteps(ring.ratchet >= 2 ? 0.8 / ring.ratchet : baseLength);
                 e.channel = channel;
                 e.controller = controller;
                 e.rest = rest;

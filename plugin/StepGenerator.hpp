@@ -4,6 +4,7 @@
 // state; no allocation, no memory between calls.
 
 #include "EngineState.hpp"
+#include "RingRate.hpp"
 #include "EuclideanRhythm.hpp"
 
 #include <algorithm>
@@ -28,8 +29,9 @@ struct StepEvent {
     int32_t rest = -1;
 };
 
-// 16 rings × 3 neighbours × 4 sub-hits: the most one step can produce.
-constexpr int kMaxStepEvents = 192;
+// 16 rings × the ring steps one song step can touch (at the fastest rate) × 4 sub-hits:
+// the most one step can produce.
+constexpr int kMaxStepEvents = kMaxRings * kMaxRingStepsPerSongStep * 4;
 
 // Steps per beat by integer division (stepsPerBar / 4).
 inline int32_t stepsPerBeat(const EngineState& state) noexcept { return state.stepsPerBar / 4; }
@@ -44,7 +46,11 @@ int32_t playheadCycleLength(const EngineState& state) noexcept;
 // The step's position in the cycle the Playhead reports (melody or rings).
 int32_t playheadStep(const EngineState& state, int64_t step) noexcept;
 
-// Whether ring `ring` has a hit at position `position` of the cycle.
+// How many ring steps ring `ring` plays in each cycle of `cycle` song steps: those that
+// start before the cycle ends.
+int64_t ringStepsPerCycle(const Ring& ring, int64_t cycle) noexcept;
+
+// Whether ring `ring` has a hit at position `position` of the cycle, counted in its own steps.
 bool ringHitAt(const EngineState& state, int ring, int64_t position) noexcept;
 
 // The velocity of one sub-hit of `ring` at cycle position `position`, with `draw()`

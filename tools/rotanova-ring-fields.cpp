@@ -35,6 +35,8 @@ const char* kindWord(RingFieldKind kind)
         return "lengthList";
     case RingFieldKind::playedList:
         return "playedList";
+    case RingFieldKind::rate:
+        return "rate";
     }
     return "";
 }
@@ -49,6 +51,15 @@ std::string number(double x)
 
 std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
 
+// The texts a rate field takes, slowest first.
+std::string rateTexts()
+{
+    std::string out = ", \"values\": [";
+    for (std::size_t i = 0; i < kRingRateCount; ++i)
+        out += (i == 0 ? "" : ", ") + quoted(ringRateText(kRingRates[i]).c_str());
+    return out + "]";
+}
+
 std::string describe()
 {
     std::string out = "{\n";
@@ -60,7 +71,8 @@ std::string describe()
         const RingField& f = kRingFields[i];
         out += "    {\"key\": " + quoted(f.key) + ", \"kind\": " + quoted(kindWord(f.kind))
             + ", \"default\": " + number(f.fallback) + ", \"minimum\": " + number(f.minimum)
-            + ", \"maximum\": " + number(f.maximum) + (f.writtenWhenDefault ? "" : ", \"optional\": true") + "}";
+            + ", \"maximum\": " + number(f.maximum) + (f.writtenWhenDefault ? "" : ", \"optional\": true")
+            + (f.kind == RingFieldKind::rate ? rateTexts() : "") + "}";
         out += i + 1 < kRingFieldCount ? ",\n" : "\n";
     }
     out += "  ],\n";

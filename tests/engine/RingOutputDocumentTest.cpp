@@ -171,13 +171,14 @@ TEST(RingOutputDocument, ExistingDocumentsKeepTheirBytes)
     for (const auto& [name, text] : documents) {
         SCOPED_TRACE(name);
         auto state = std::make_unique<EngineState>();
-        // Only documents written before rings had a channel or a controller.
+        // Only documents written before rings had a channel, a controller or a rate.
         if (text.find("channel=") != std::string::npos || text.find(" cc=") != std::string::npos
-            || text.find("ccRest=") != std::string::npos || !parseEngineDocument(text, *state))
+            || text.find("ccRest=") != std::string::npos || text.find(" rate=") != std::string::npos
+            || !parseEngineDocument(text, *state))
             continue;
         ++checked;
         const std::string written = writeEngineDocument(*state);
-        for (const char* key : {" channel=", " cc=", " ccRest="})
+        for (const char* key : {" channel=", " cc=", " ccRest=", " rate="})
             EXPECT_EQ(written.find(key), std::string::npos) << key;
         std::istringstream lines(written);
         for (std::string line; std::getline(lines, line);)
@@ -187,6 +188,7 @@ TEST(RingOutputDocument, ExistingDocumentsKeepTheirBytes)
             EXPECT_EQ(state->rings[r].channel, 0);
             EXPECT_EQ(state->rings[r].cc, -1);
             EXPECT_EQ(state->rings[r].ccRest, -1);
+            EXPECT_EQ(state->rings[r].rate, 1.0);
         }
     }
     EXPECT_GE(checked, 10u) << "the fixtures were not found";

@@ -65,6 +65,9 @@ void checkRanges(const EngineState& s)
             case RingFieldKind::flag:
                 check(v == 0.0 || v == 1.0, "ring flags are flags");
                 break;
+            case RingFieldKind::rate:
+                check(rateValue(ringRateOf(v)) == v, "rates are in the set");
+                break;
             default:
                 break;
             }

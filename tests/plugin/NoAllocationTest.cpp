@@ -144,6 +144,8 @@ std::unique_ptr<EngineState> busyState(int variant)
         ring.octave = 0.5;
         ring.length = 1 + (r + variant) % 16;
         ring.chance = 0.9;
+        // Rings at every rate, and in one variant all at the fastest (the most notes a step holds).
+        ring.rate = rateValue(kRingRates[variant == 4 ? kRingRateCount - 1 : (r + variant) % kRingRateCount]);
         // Rings on their own channels, and rings that send a controller (some with a rest).
         ring.channel = (r + variant) % 17;
         if ((r + variant) % 4 == 1) {

@@ -531,18 +531,19 @@ TEST(SoloAndMute, SoloOnARingBeyondRingCountIsNotInForce)
     EXPECT_EQ(stepEvents(*state, 0).size(), 1u);
 }
 
-TEST(EventLimit, OneStepWritesAtMost192Events)
+TEST(EventLimit, OneStepWritesAtMostItsLimit)
 {
     // A hand-made state (the reader keeps ratchet at 4 or less) asks for more.
     auto state = makeState({});
     for (int r = 0; r < kMaxRings; ++r) {
         Ring ring = makeRing(36 + r, 16, 16);
-        ring.ratchet = 20;
+        ring.ratchet = 30;
         state->rings[state->ringCount++] = ring;
     }
     const auto events = stepEvents(*state, 0);
-    EXPECT_EQ(events.size(), 192u);
-    EXPECT_EQ(events.back().note, 36 + 9); // rings 0 .. 8 full, ring 9 cut at 12 of 20
+    ASSERT_EQ(kMaxStepEvents, 384);
+    EXPECT_EQ(events.size(), 384u);
+    EXPECT_EQ(events.back().note, 36 + 12); // rings 0 .. 11 full, ring 12 cut at 24 of 30
 }
 
 TEST(EventLimit, SixteenRingsOfFourRatchetsStayBelowTheLimit)

@@ -13,8 +13,8 @@ export const MAX_RINGS = description.maxRings;
 // An optional field is written only when it differs from its default, and a ring without it has
 // the default (see ring-output.js). Kinds:
 // "integer" (the plug-in rounds and clamps it), "real" (the range is what the controls and
-// parameters offer), "optionalReal" (a real that may be absent), "flag", "lengthList" and
-// "playedList".
+// parameters offer), "optionalReal" (a real that may be absent), "flag", "lengthList",
+// "playedList" and "rate" (one of the field's `values`, the document's texts; see ring-rate.js).
 export const RING_FIELD_LIST = freezeEach(description.ringFields);
 
 // The same fields by key.
@@ -54,6 +54,8 @@ function clampOf(field) {
         Array.isArray(values) ? values.map((v) => (isNumber(v) ? within(Math.round(v), field) : field.default)) : [];
     case 'playedList':
       return (values) => (Array.isArray(values) ? values.slice(0, field.maximum).map(Boolean) : []);
+    case 'rate':
+      return (value) => (field.values.includes(String(value)) ? String(value) : undefined);
     default:
       return (value) => value;
   }

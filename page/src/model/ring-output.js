@@ -4,6 +4,7 @@
 // Absent keys are the defaults, so songs saved before rings had them keep their documents.
 
 import { RING_FIELD } from './ring-fields.js';
+import { ringRateItems } from './ring-rate.js';
 
 export const CONTROLLER_NAMES = Object.freeze({
   1: 'Modulation',
@@ -60,11 +61,12 @@ export function ringOutputBadge(ring) {
   return parts.join(' · ');
 }
 
-// The engine document's items for the ring, only those that differ from the defaults.
+// The engine document's items that end the ring's line, only those that differ from the
+// defaults: where it plays, then its rate (ring-rate.js), in the ring field table's order.
 export function ringOutputItems(ring) {
   const items = [];
   if (ringChannel(ring) > 0) items.push(`channel=${ringChannel(ring)}`);
   if (ringController(ring) >= 0) items.push(`cc=${ringController(ring)}`);
   if (ringRest(ring) >= 0) items.push(`ccRest=${ringRest(ring)}`);
-  return items;
+  return [...items, ...ringRateItems(ring)];
 }

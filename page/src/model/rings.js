@@ -4,6 +4,7 @@ import { tuneRings } from './degrees.js';
 import { padLabel } from './labels.js';
 import { scaleIntervals } from './degrees.js';
 import { repairRingOutput } from './ring-output.js';
+import { repairRingRate } from './ring-rate.js';
 
 export function newRing(note, hits, steps = 16, rotation = 0) {
   return { note, hits, steps, rotation, ...RING_DEFAULTS, muted: false, soloed: false };
@@ -92,6 +93,7 @@ function fillRingDefaults(ring) {
   for (const [key, value] of Object.entries(RING_DEFAULTS)) if (!(key in ring)) ring[key] = value;
   repairRingNumbers(ring);
   repairRingOutput(ring);
+  repairRingRate(ring);
   if ('lengths' in ring) {
     if (!Array.isArray(ring.lengthSeq) && Array.isArray(ring.lengths)) {
       ring.lengthSeq = barLengthsToSequence(ring.lengths, Number(ring.steps) || 16);

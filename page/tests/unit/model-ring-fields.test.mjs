@@ -17,7 +17,7 @@ import { engineText } from '../../src/glue/engine-text.js';
 
 describe("ring fields from the plug-in's table", () => {
   test('every field has one key, a kind and a range that holds its default', () => {
-    const kinds = ['integer', 'real', 'optionalReal', 'flag', 'lengthList', 'playedList'];
+    const kinds = ['integer', 'real', 'optionalReal', 'flag', 'lengthList', 'playedList', 'rate'];
     assert.equal(new Set(RING_FIELD_LIST.map((field) => field.key)).size, RING_FIELD_LIST.length);
     for (const field of RING_FIELD_LIST) {
       assert.ok(kinds.includes(field.kind), `${field.key}: kind ${field.kind}`);
@@ -78,6 +78,10 @@ describe("ring fields from the plug-in's table", () => {
       ['seq', [3.4, 'x', 300, -1], [3, 0, 256, 0]],
       ['seq', '4,8', []],
       ['played', played70, played70.slice(0, 64).map(Boolean)],
+      ['rate', '3/2', '3/2'],
+      ['rate', 2, '2'],
+      ['rate', '5', undefined],
+      ['rate', '6/4', undefined],
     ];
     for (const [key, value, want] of cases) {
       assert.deepEqual(clampRingField(key, value), want, `${key} of ${JSON.stringify(value)}`);
@@ -101,7 +105,7 @@ describe("ring fields from the plug-in's table", () => {
     for (const line of ringLines()) assert.deepEqual(keysOf(line), always);
 
     const ring = euclidOf(model.song, activePattern(model)).rings[0];
-    Object.assign(ring, { channel: 10, cc: 74, ccRest: 0 });
+    Object.assign(ring, { channel: 10, cc: 74, ccRest: 0, rate: '3/2' });
     assert.deepEqual(
       keysOf(ringLines()[0]),
       RING_FIELD_LIST.map((field) => field.key),

@@ -8,6 +8,7 @@
 #include "ParameterEffects.hpp"
 #include "Playback.hpp"
 #include "RenderReference.hpp"
+#include "RingRateModel.hpp"
 #include "SoundingNotes.hpp"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <utility>
 
 namespace rotanova::hosts {
@@ -101,7 +103,47 @@ const DocumentCase kDocumentCases[] = {
     {"melody.txt", 133.0, 96000.0, 1024, 16.0, 3.0},
     {"channels-and-controllers.txt", 120.0, 48000.0, 512, 0.0, 4.0},
     {"channels-and-controllers.txt", 97.0, 44100.0, 300, 6.0, 3.0},
+    {"ring-rates.txt", 120.0, 48000.0, 512, 0.0, 8.0},
+    {"ring-rates.txt", 97.0, 44100.0, 300, 6.0, 4.0},
 };
+
+// One ring at each rate (tests/model/RingRateModel.hpp holds the rule): every ring's note-ons
+// are those of the model built from the same ring at rate 1, over two cycles, at a tempo with
+// whole frames per ring step and at one without.
+TEST_P(HostPlayback, RingsAtTheirOwnRatesPlayTheModel)
+{
+    const std::string path = fixtureDocumentPath("ring-rates.txt");
+    const std::string text = readTextFile(path);
+    auto state = std::make_unique<EngineState>();
+    ASSERT_TRUE(parseEngineDocument(text, *state));
+    for (const PlaybackSettings& settings :
+         {PlaybackSettings{120.0, 48000.0, 512, 0.0, 8.0}, PlaybackSettings{97.0, 44100.0, 300, 0.0, 8.0}}) {
+        SCOPED_TRACE(std::to_string(settings.tempo) + " BPM, " + std::to_string(settings.sampleRate) + " Hz");
+        auto plugin = activatedPlugin(settings.sampleRate);
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_TRUE(plugin->loadEngineDocument(text));
+        Playback playback(*plugin, settings);
+        const int64_t frames = framesOf(settings, settings.bars);
+        playback.play(frames);
+        playback.stop();
+        const double framesPerStep = settings.sampleRate * 60.0 / settings.tempo / 4.0;
+        const int64_t tolerance = 1 + frameTolerance(settings, frames);
+        for (int r = 0; r < state->ringCount; ++r) {
+            const Ring& ring = state->rings[r];
+            SCOPED_TRACE(std::string(GetParam().name) + ", ring at rate " + ringRateText(ringRateOf(ring.rate)));
+            ASSERT_TRUE(model::modelHoldsFor(*state, r));
+            std::vector<model::NoteOn> played;
+            for (const MidiEventLine& e : playback.events())
+                if (e.isNoteOn() && e.data1 == ring.note && e.frame < frames)
+                    played.push_back(model::NoteOn{e.frame, e.data1, e.data2});
+            std::sort(played.begin(), played.end());
+            std::ostringstream why;
+            EXPECT_TRUE(
+                model::sameNoteOns(model::ringNoteOns(*state, r, framesPerStep, frames), played, tolerance, why))
+                << why.str();
+        }
+    }
+}
 
 // Drum rings on channel 10, a note ring on channel 2 beside one on the song's
 // channel with the same key, and rings that send controller 74 (with a rest),
