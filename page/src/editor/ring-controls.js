@@ -5,6 +5,7 @@ import { h, percentSlider, rangeSlider, stepper } from './controls.js';
 import { icon } from '../icons/index.js';
 import { intIn, realIn } from './ring-fields.js';
 import { buildRingOutput } from './ring-output-section.js';
+import { buildRingRate } from './ring-rate-choice.js';
 
 export function buildControls(ed, ring) {
   const melodic = ed.kind === 'melodic';
@@ -77,6 +78,7 @@ export function buildControls(ed, ring) {
     'div',
     { class: 'controls-body' },
     buildRingOutput(ed, ring),
+    buildRingRate(ed, ring),
     range('Velocity', 'velocity', 'how hard the hits play'),
     range('Accent', 'accent', 'how much softer the hits off the beat play'),
     pct('Chance', 'chance', 'how likely each hit plays'),

@@ -6,6 +6,7 @@ import { ringColour } from './ring-drawing.js';
 import { hitsOf, stepsOf } from './ring-fields.js';
 import { ringToggle } from './mute-solo.js';
 import { ringOutputBadgeElement } from './ring-output-section.js';
+import { ringRateBadgeElement } from './ring-rate-choice.js';
 
 export function buildRingList(ed, rs) {
   const head = () =>
@@ -26,7 +27,13 @@ export function buildRingList(ed, rs) {
           onclick: () => ed.select(i),
         },
         h('span', { class: 'dot' }),
-        h('span', { class: 'ring-name' }, ringLabel(ed.song, ring, rs), ringOutputBadgeElement(ring)),
+        h(
+          'span',
+          { class: 'ring-name' },
+          ringLabel(ed.song, ring, rs),
+          ringOutputBadgeElement(ring),
+          ringRateBadgeElement(ring),
+        ),
         h('span', { class: 'ring-hs', text: `${hitsOf(ring)} / ${stepsOf(ring)}` }),
         ringToggle(ed, ring, 'muted', 'M'),
         ringToggle(ed, ring, 'soloed', 'S'),
