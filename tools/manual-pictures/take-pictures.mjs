@@ -41,6 +41,11 @@ const options = parseArguments(process.argv.slice(2));
 // The browser helpers read the page's path when they load.
 if (options.page) process.env.ROTANOVA_PAGE_HTML = options.page;
 const { launchBrowser, openPage } = await import('../../page/tests/support/browser.mjs');
+// The length chart asks the page's generator module, as the page does: the build writes it beside the page.
+if (options.page) {
+  process.env.ROTANOVA_GENERATOR_WASM ??= resolve(dirname(options.page), 'generator.wasm');
+  await import('../../page/tests/support/generator-wasm.mjs');
+}
 
 // A screen large enough that the page asks for a window of its own designed size (1000 px wide,
 // its content's height): the pictures show the editor at a zoom of 1.
