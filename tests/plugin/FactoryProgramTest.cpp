@@ -41,16 +41,18 @@ uint32_t programNamed(const char* name)
 
 TEST(FactoryPrograms, DefaultThenEveryDrumThenEveryMelodicPresetOfTheLibrary)
 {
-    ASSERT_EQ(factoryProgramCount(), 1u + 30u + 23u);
+    ASSERT_EQ(factoryProgramCount(), 1u + 32u + 23u);
     EXPECT_STREQ(factoryProgram(0)->name, "Default");
     EXPECT_STREQ(factoryProgram(0)->kind, "default");
     EXPECT_STREQ(factoryProgram(1)->name, "Four on the Floor");
     EXPECT_STREQ(factoryProgram(1)->group, "House & Techno");
     EXPECT_STREQ(factoryProgram(30)->name, "Breakdown");
-    EXPECT_STREQ(factoryProgram(31)->name, "Arpeggio");
-    EXPECT_STREQ(factoryProgram(31)->kind, "melodic");
-    EXPECT_STREQ(factoryProgram(53)->name, "Hook");
-    EXPECT_EQ(factoryProgram(54), nullptr);
+    EXPECT_STREQ(factoryProgram(32)->name, "Half time");
+    EXPECT_STREQ(factoryProgram(32)->group, "Rates");
+    EXPECT_STREQ(factoryProgram(33)->name, "Arpeggio");
+    EXPECT_STREQ(factoryProgram(33)->kind, "melodic");
+    EXPECT_STREQ(factoryProgram(55)->name, "Hook");
+    EXPECT_EQ(factoryProgram(56), nullptr);
     std::set<std::string> names;
     for (uint32_t i = 0; i < factoryProgramCount(); ++i)
         names.insert(factoryProgram(i)->name);
@@ -73,7 +75,8 @@ TEST(FactoryPrograms, EveryDocumentReadsBackAndEveryUiStateIsTheSettingsDocument
 
 // Written again by the plug-in, a program's document gains none of the items that came
 // after it (a ring's channel, controller and rate, the notes played in), and every ring line
-// still ends with its played item: a program loaded in a host keeps its bytes.
+// without a rate (the rate presets' rings have one) still ends with its played item: a program
+// loaded in a host keeps its bytes.
 TEST(FactoryPrograms, WrittenAgainEveryDocumentGainsNoLaterItems)
 {
     for (uint32_t i = 0; i < factoryProgramCount(); ++i) {
@@ -84,8 +87,9 @@ TEST(FactoryPrograms, WrittenAgainEveryDocumentGainsNoLaterItems)
             if (document.find(key) == std::string::npos)
                 EXPECT_EQ(written.find(key), std::string::npos) << key;
         std::istringstream lines(written);
+        // A ring line ends with its played item, unless later items follow it.
         for (std::string line; std::getline(lines, line);)
-            if (line.rfind("ring ", 0) == 0)
+            if (line.rfind("ring ", 0) == 0 && line.find(" rate=") == std::string::npos)
                 EXPECT_NE(line.find(" played=", line.rfind(' ')), std::string::npos) << line;
     }
 }

@@ -50,6 +50,8 @@ export function applyRingRow(ring, row) {
   const bars = row.bars || [];
   ring.lengthSeq = barLengthsToSequence(bars, ring.steps);
   ring.manual = bars.some((v) => v > 0);
+  // A rate belongs to the rhythm: the row's, or none.
+  delete ring.rate;
   Object.assign(ring, row.extra);
   delete ring.velocityTo;
   delete ring.accentTo;
@@ -75,6 +77,7 @@ export function applyDrumPreset(song, ringSet, preset) {
   for (const ring of ringSet.rings) {
     if (taken.has(ring)) continue;
     detachRing(ring, true);
+    delete ring.rate;
     Object.assign(ring, {
       hits: 0,
       steps: 16,

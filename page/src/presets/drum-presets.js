@@ -339,4 +339,28 @@ export const DRUM_PRESET_GROUPS = [
       },
     ],
   },
+  {
+    group: 'Rates',
+    presets: [
+      {
+        name: 'Triplet hats',
+        description: 'hats in sixteenth triplets (rate 3/2), 24 a bar, over a straight kick and snare',
+        rows: [
+          drum('kick', p('x.......x.x.....')),
+          drum('clap/snare', p(TWO_AND_FOUR)),
+          drum('hat', e(12, 12), { velocity: 0.55, rate: '3/2' }),
+          drum('openhat', p('..............x.'), { velocity: 0.6 }),
+        ],
+      },
+      {
+        name: 'Half time',
+        description: 'kick and snare at half speed (rate 1/2): the snare on beat 3, over straight eighth hats',
+        rows: [
+          drum('kick', p('x.........x.....'), { rate: '1/2' }),
+          drum('snare/clap', p(TWO_AND_FOUR), { rate: '1/2' }),
+          drum('hat', e(8, 16), { velocity: 0.6 }),
+        ],
+      },
+    ],
+  },
 ];

@@ -48,7 +48,7 @@ test('"›" twice on a fresh page applies the first drum preset, then the second
 test('"‹" on a fresh page wraps to the last preset', async () => {
   const { page, context } = await open();
   await page.click('.preset-prev');
-  assert.equal(await label(page), 'Breakdown');
+  assert.equal(await label(page), 'Half time');
   await page.click('.preset-next');
   assert.equal(await label(page), 'Four on the Floor');
   await context.close();
@@ -65,6 +65,7 @@ test('choosing a preset from the nested menu', async () => {
     'Latin & Afro  ›',
     'Euclidean  ›',
     'Fills & Builds  ›',
+    'Rates  ›',
     'Length sequences  ›',
   ]);
   await chooseMenu(page, 'Latin & Afro');

@@ -34,10 +34,10 @@ const byLabel = (song, ringSet) => Object.fromEntries(ringSet.rings.map((r) => [
 const hitSteps = (ringSet, ring, steps) =>
   Array.from({ length: steps }, (_, g) => g).filter((g) => ringHitAt(ringSet, ring, g, 16));
 
-test('the preset library holds 30 drum presets in seven groups and 23 melodic in five', () => {
+test('the preset library holds 32 drum presets in eight groups and 23 melodic in five', () => {
   assert.deepEqual(
     DRUM_PRESET_GROUPS.map((g) => g.presets.length),
-    [5, 5, 5, 3, 5, 4, 3],
+    [5, 5, 5, 3, 5, 4, 3, 2],
   );
   assert.deepEqual(
     MELODIC_PRESET_GROUPS.map((g) => g.presets.length),

@@ -51,7 +51,7 @@ test('the menu key and the button label follow the kind and the tab', () => {
     assert.equal(presetMenuKey(model), key);
     assert.equal(presetButtonLabel(model), label);
   }
-  for (const stored of [30, -1, 1.5, '2', null]) {
+  for (const stored of [32, -1, 1.5, '2', null]) {
     model.presetAt = { 'rings:drums': stored };
     model.song.kind = 'drums';
     model.view = 'rings';
@@ -115,6 +115,7 @@ test('the rings menu has its groups, then the length sequences', () => {
       ['Latin & Afro', 5],
       ['Euclidean', 4],
       ['Fills & Builds', 3],
+      ['Rates', 2],
       ['Length sequences', 10],
     ],
   );

@@ -13,6 +13,7 @@ import {
   setRingRate,
 } from '../../src/model/ring-rate.js';
 import { engineText } from '../../src/glue/engine-text.js';
+import { DRUM_PRESETS, applyDrumPreset } from '../../src/presets/apply-presets.js';
 
 test("the rates are the plug-in's, slowest first", () => {
   assert.deepEqual(RATE_TEXTS, ['1/4', '1/3', '1/2', '2/3', '3/4', '1', '4/3', '3/2', '2', '3', '4']);
@@ -90,4 +91,33 @@ test('the "ui" document keeps the rates; rates the page cannot use restore as 1'
   assert.equal(restore(odd, JSON.stringify(saved)), true);
   assert.ok(euclidOf(odd.song, activePattern(odd)).rings.every((ring) => !('rate' in ring)));
   assert.equal(engineText(odd), engineText(createModel()));
+});
+
+test("the rate presets set their rings' rates, and the next preset takes them away", () => {
+  const model = createModel();
+  const ringSet = euclidOf(model.song, activePattern(model));
+  const rated = () =>
+    engineText(model)
+      .split('\n')
+      .filter((line) => / rate=/.test(line))
+      .map((line) => line.match(/ rate=(\S+)/)[1]);
+  applyDrumPreset(
+    model.song,
+    ringSet,
+    DRUM_PRESETS.find((p) => p.name === 'Triplet hats'),
+  );
+  assert.deepEqual(rated(), ['3/2']);
+  applyDrumPreset(
+    model.song,
+    ringSet,
+    DRUM_PRESETS.find((p) => p.name === 'Half time'),
+  );
+  assert.deepEqual(rated(), ['1/2', '1/2']);
+  applyDrumPreset(
+    model.song,
+    ringSet,
+    DRUM_PRESETS.find((p) => p.name === 'Techno'),
+  );
+  assert.deepEqual(rated(), []);
+  assert.ok(ringSet.rings.every((ring) => !('rate' in ring)));
 });

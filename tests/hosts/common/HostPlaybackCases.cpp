@@ -214,8 +214,9 @@ TEST_P(HostPlayback, DocumentsPlayAsRendered)
 }
 
 // Factory programs without random choices: the default song, the first and the last preset
-// of the library, and one more drum and one more melodic preset.
-const char* const kProgramCases[] = {"Default", "Four on the Floor", "Breakbeat", "Charleston", "Hook"};
+// of the library, one more drum and one more melodic preset, and the presets with rates.
+const char* const kProgramCases[]
+    = {"Default", "Four on the Floor", "Breakbeat", "Charleston", "Triplet hats", "Half time", "Hook"};
 
 uint32_t programIndex(const char* name)
 {
