@@ -4,6 +4,8 @@
 #                                           editor's helper beside every module, INSTALL, install.sh
 #   rotanova_<version>_amd64.deb            the same in the Debian locations
 #   Rotanova-<version>-Windows.zip          the Rotanova.vst3 bundle folder
+# Each carries the user manual (docs/manual.md) as one HTML file with its pictures inside:
+# Rotanova-Manual.html beside the bundles, /usr/share/doc/rotanova/manual.html in the .deb.
 # It brings the build folders up to date (an up-to-date folder, as the test command leaves
 # it, is reused as it is) and makes them when they are missing.
 # Usage: tools/package.sh [--build DIR] [--windows-build DIR] [--out DIR] [--no-windows]
@@ -48,6 +50,14 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The manual, converted once by pandoc: its pictures and style sheet go into the file itself.
+command -v pandoc >/dev/null || { echo "package.sh: pandoc is missing (Debian package pandoc)" >&2; exit 1; }
+manual="$work/Rotanova-Manual.html"
+pandoc docs/manual.md --from markdown --to html5 --standalone --self-contained --toc --toc-depth=1 \
+    --resource-path=docs --css=tools/packaging/manual.css --metadata title="Rotanova $version" \
+    --output "$manual"
+chmod 644 "$manual"
+
 # Release copies carry no debugging symbols.
 strip_binary() {
     strip --strip-unneeded --remove-section=.comment --remove-section=.note "$1"
@@ -83,6 +93,7 @@ install_file 755 "$bin/rotanova-webview" "$stage/bin"
 install -m 755 tools/packaging/install.sh "$stage/install.sh"
 sed "s/@VERSION@/$version/g" tools/packaging/INSTALL >"$stage/INSTALL"
 chmod 644 "$stage/INSTALL"
+install -m 644 "$manual" "$stage/Rotanova-Manual.html"
 tar -C "$work" --owner=0 --group=0 --numeric-owner --sort=name -czf "$out/$name.tar.gz" "$name"
 echo "package.sh: wrote $out/$name.tar.gz"
 
@@ -99,6 +110,7 @@ install_file 755 "$bin/rotanova-webview" "$root/usr/bin"
 doc="$root/usr/share/doc/rotanova"
 mkdir -p "$doc" "$root/usr/share/man/man1"
 install -m 644 tools/packaging/debian/copyright "$doc/copyright"
+install -m 644 "$manual" "$doc/manual.html"
 gzip -9n <tools/packaging/debian/changelog >"$doc/changelog.gz" # a native package: changelog, not changelog.Debian
 for page in tools/packaging/debian/*.1; do
     gzip -9n <"$page" >"$root/usr/share/man/man1/$(basename "$page").gz"
@@ -128,5 +140,6 @@ if [ "$windows" = 1 ]; then
     zip_name="Rotanova-$version-Windows.zip"
     rm -f "$out/$zip_name"
     (cd "$windows_build/bin" && zip -qrX "$out/$zip_name" Rotanova.vst3)
+    (cd "$work" && zip -qX "$out/$zip_name" Rotanova-Manual.html)
     echo "package.sh: wrote $out/$zip_name"
 fi

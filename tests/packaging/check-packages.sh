@@ -6,7 +6,8 @@
 #    and its presets there, Ardour's VST3 scanner loads the bundle, rotanova-render runs;
 #  - lintian reports no error;
 #  - install.sh installs into a scratch HOME (and, with --system, under DESTDIR) and
-#    --uninstall takes everything away again.
+#    --uninstall takes everything away again;
+#  - the user manual each release file carries opens in Chromium with every picture shown.
 # Usage: check-packages.sh [BUILD_DIR] [WINDOWS_BUILD_DIR]
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -49,7 +50,8 @@ bundles() { # prefix of the VST3 folder, prefix of the LV2 folder
 # --- the Linux archive ---------------------------------------------------------------
 name="Rotanova-$version-Linux-x86_64"
 expected=$( (bundles "$name/vst3" "$name/lv2"
-    printf '%s\n' "$name/INSTALL" "$name/install.sh" "$name/clap/Rotanova.clap" "$name/clap/rotanova-webview" \
+    printf '%s\n' "$name/INSTALL" "$name/install.sh" "$name/Rotanova-Manual.html" "$name/clap/Rotanova.clap" \
+        "$name/clap/rotanova-webview" \
         "$name/bin/Rotanova" "$name/bin/rotanova-render" "$name/bin/rotanova-webview") | sort)
 same_files "$(basename "$tarball")" "$expected" "$(tar -tzf "$tarball" | grep -v '/$' | sort)"
 
@@ -57,6 +59,7 @@ same_files "$(basename "$tarball")" "$expected" "$(tar -tzf "$tarball" | grep -v
 expected=$( (bundles "./usr/lib/vst3" "./usr/lib/lv2"
     printf '%s\n' ./usr/lib/clap/Rotanova.clap ./usr/lib/clap/rotanova-webview ./usr/bin/Rotanova \
         ./usr/bin/rotanova-render ./usr/bin/rotanova-webview ./usr/share/doc/rotanova/copyright \
+        ./usr/share/doc/rotanova/manual.html \
         ./usr/share/doc/rotanova/changelog.gz ./usr/share/man/man1/Rotanova.1.gz \
         ./usr/share/man/man1/rotanova-render.1.gz ./usr/share/man/man1/rotanova-webview.1.gz) | sort)
 same_files "$(basename "$deb")" "$expected" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)"
@@ -90,10 +93,21 @@ cat "$lintian_log"
 grep -q '^E:' "$lintian_log" && fail "lintian lists errors"
 
 # --- the Windows archive -------------------------------------------------------------
-expected=$(find "$windows_build/bin/Rotanova.vst3" -type f -printf 'Rotanova.vst3/%P\n' | sort)
+expected=$( (find "$windows_build/bin/Rotanova.vst3" -type f -printf 'Rotanova.vst3/%P\n'
+    echo Rotanova-Manual.html) | sort)
 grep -qx 'Rotanova.vst3/Contents/x86_64-win/Rotanova.vst3' <<<"$expected" \
     || fail "the Windows build has no Rotanova.vst3/Contents/x86_64-win/Rotanova.vst3"
 same_files "$(basename "$zip")" "$expected" "$(unzip -Z1 "$zip" | grep -v '/$' | sort)"
+
+# --- the manual in each release file --------------------------------------------------
+manuals="$work/manuals"
+mkdir -p "$manuals/zip"
+tar -C "$manuals" -xzf "$tarball" "$name/Rotanova-Manual.html"
+unzip -q "$zip" Rotanova-Manual.html -d "$manuals/zip"
+pictures=$(grep -o '](images/[^)]*)' "$top/docs/manual.md" | wc -l)
+node "$top/tests/packaging/check-manual-html.mjs" "$pictures" "$manuals/$name/Rotanova-Manual.html" \
+    "$root/usr/share/doc/rotanova/manual.html" "$manuals/zip/Rotanova-Manual.html" \
+    || fail "a release file's manual does not show every picture"
 
 # --- install.sh ----------------------------------------------------------------------
 tar -C "$work" -xzf "$tarball"
