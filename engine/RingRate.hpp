@@ -29,6 +29,8 @@ constexpr double rateValue(RingRate rate) { return static_cast<double>(rate.step
 // The fraction a ring's value stands for; 1/1 for any value outside the set.
 constexpr RingRate ringRateOf(double value)
 {
+    if (value == 1.0)
+        return RingRate{};
     for (const RingRate& rate : kRingRates)
         if (value == rateValue(rate))
             return rate;

@@ -65,15 +65,18 @@ int ringStepStarts(RingRate rate, int64_t cycle, int64_t q, RingStepStart* out) 
 {
     const int64_t n = rate.steps;
     const int64_t d = rate.per;
-    const int64_t count = (cycle * n + d - 1) / d;
+    // Whole-number rates (the default among them) divide by nothing.
+    const bool whole = d == 1;
+    const int64_t count = whole ? cycle * n : (cycle * n + d - 1) / d;
     int found = 0;
     auto consider = [&](int64_t m, int64_t position) {
         if (m >= -d && 2 * m < 2 * n + d && found < kMaxRingStepsPerSongStep)
             out[found++] = RingStepStart{position, m};
     };
     consider((-cycle - q) * n + (count - 1) * d, count - 1);
-    const int64_t a = q * n / d;
-    for (int64_t k = std::max<int64_t>(0, a - 1); k < count && k <= a + n / d + 2; ++k)
+    const int64_t a = whole ? q * n : q * n / d;
+    const int64_t last = a + (whole ? n : n / d) + 2;
+    for (int64_t k = std::max<int64_t>(0, a - 1); k < count && k <= last; ++k)
         consider(k * d - q * n, k);
     consider((cycle - q) * n, 0);
     return found;
@@ -101,7 +104,8 @@ int32_t cycleLength(const EngineState& state) noexcept
         }
         // Counted in the ring's own steps: in song steps, rounded up.
         const RingRate rate = ringRateOf(ring.rate);
-        length = (std::max<int64_t>(length, 0) * rate.per + rate.steps - 1) / rate.steps;
+        if (rate.steps != rate.per)
+            length = (std::max<int64_t>(length, 0) * rate.per + rate.steps - 1) / rate.steps;
         longest = std::max(longest, length);
     }
     int64_t cycle;
@@ -200,7 +204,9 @@ int generateStep(const EngineState& state, int64_t step, uint32_t& randomState, 
             continue;
         const RingRate rate = ringRateOf(ring.rate);
         // Ring steps to song steps; exact at rate 1, and exact wherever the result is whole.
-        const auto songSteps = [rate](double ringSteps) { return ringSteps * rate.per / rate.steps; };
+        const bool songRate = rate.steps == rate.per;
+        const auto songSteps
+            = [rate, songRate](double ringSteps) { return songRate ? ringSteps : ringSteps * rate.per / rate.steps; };
         RingStepStart starts[kMaxRingStepsPerSongStep];
         const int startCount = ringStepStarts(rate, cycle, q, starts);
         for (int c = 0; c < startCount; ++c) {
@@ -216,7 +222,8 @@ int generateStep(const EngineState& state, int64_t step, uint32_t& randomState, 
             const int64_t within = m + static_cast<int64_t>(std::floor(lean));
             if (within < 0 || within >= rate.steps)
                 continue;
-            const double shift = (static_cast<double>(m) + late + nudge) / rate.steps;
+            const double shift = songRate ? static_cast<double>(m) + late + nudge
+                                          : (static_cast<double>(m) + late + nudge) / rate.steps;
             if (!ringHitAt(state, r, p))
                 continue;
             if (mulberry32Draw(randomState) >= ring.chance)
