@@ -9,6 +9,7 @@
 #include "AllocationCounter.hpp"
 #include "Base64.hpp"
 #include "EngineDocument.hpp"
+#include "ParameterEffects.hpp"
 #include "RotanovaEngine.hpp"
 #include "SoundingNotes.hpp"
 #include "StressDocument.hpp"
@@ -259,8 +260,9 @@ TEST_P(StateHandOverStress, AudioNeverWaitsNeverPlaysATornStateAndNeverAllocates
     for (auto& t : threads)
         t.join();
 
-    // After the writers are done, the last document arrives whole in the next block
-    // (it wins over parameter changes still waiting), and a stop ends every note.
+    // After the writers are done, the last document arrives whole in the next block with
+    // every value the host set standing over it, before or after it came, and a stop ends
+    // every note.
     const uint32_t last = kFirstGeneration + 2;
     engine->setParameterValue(kFirstRingParameter + kRingHits, 1.0f);
     engine->setState("engine", engineValue(last).c_str());
@@ -280,6 +282,15 @@ TEST_P(StateHandOverStress, AudioNeverWaitsNeverPlaysATornStateAndNeverAllocates
     runFollowed(true);
     auto expected = std::make_unique<EngineState>();
     fillStressState(last, *expected);
+    // The host's values are the writers' last ones for every parameter they moved; a value
+    // the host never set reads as the document's and changes nothing.
+    for (uint32_t i = 0; i < kParameterCount; ++i) {
+        const float value = engine->parameterValue(i);
+        if (isHostParameter(i) && parameterChangesState(*expected, i, value))
+            applyParameter(*expected, i, value);
+    }
+    EXPECT_EQ(expected->rings[0].hits, 1);
+    EXPECT_EQ(expected->rings[0].rotation, 2);
     EXPECT_EQ(writeEngineDocument(engine->liveState()), writeEngineDocument(*expected));
     runFollowed(false);
 
