@@ -5,6 +5,8 @@
 #include "EngineDocument.hpp"
 #include "HostPlaybackCases.hpp"
 #include "Lv2Plugin.hpp"
+#include "ParameterEffects.hpp"
+#include "ParameterLayout.hpp"
 #include "ParameterNames.hpp"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,13 @@ TEST(Lv2EventInput, TheLargestStatesThePageWritesFitTogetherInTheDeclaredMinimum
     const auto* uiAtom = reinterpret_cast<const LV2_Atom*>(uiMessage.data());
     plugin->writeEventNextBlock(eventsInput, engineAtom, static_cast<uint32_t>(engineMessage.size()));
     plugin->writeEventNextBlock(eventsInput, uiAtom, static_cast<uint32_t>(uiMessage.size()));
+    // The page sends the document's parameter values beside it, and the host writes them to
+    // the control ports, which then agree with the document (the ports are the host's).
+    EngineState sent;
+    ASSERT_TRUE(parseEngineDocument(base64Decode(engineValue.c_str()), sent));
+    for (uint32_t i = 0; i < kParameterCount; ++i)
+        if (isHostParameter(i))
+            plugin->setParameter(i, parameterValueOf(sent, i));
     BlockTransport stopped;
     stopped.playing = false;
     std::vector<MidiEventLine> events;
