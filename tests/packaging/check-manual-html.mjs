@@ -2,13 +2,9 @@
 // checks that it shows every picture: the page holds as many images as the manual names, each
 // one loaded and decoded, and nothing is fetched from anywhere but the file itself.
 // Usage: node check-manual-html.mjs PICTURE-COUNT FILE.html ...
-import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
-import { pathToFileURL, fileURLToPath } from 'node:url';
-
-const top = resolve(fileURLToPath(import.meta.url), '../../..');
-// playwright-core comes with the editor page's packages.
-const { chromium } = createRequire(resolve(top, 'page/package.json'))('playwright-core');
+import { pathToFileURL } from 'node:url';
+import { launchChromium } from '../../page/tests/support/browser.mjs';
 
 const [count, ...files] = process.argv.slice(2);
 const expected = Number(count);
@@ -17,18 +13,7 @@ if (!Number.isInteger(expected) || expected < 1 || files.length === 0) {
   process.exit(2);
 }
 
-const browser = await chromium.launch({
-  executablePath: process.env.ROTANOVA_CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--no-first-run',
-    '--disable-sync',
-  ],
-});
+const browser = await launchChromium();
 let failures = 0;
 const fail = (text) => {
   console.log(`FAIL: ${text}`);

@@ -11,6 +11,11 @@ const CHROMIUM = process.env.ROTANOVA_CHROMIUM || '/usr/bin/chromium';
 
 export async function launchBrowser() {
   if (!existsSync(PAGE_FILE)) throw new Error(`no bundled page at ${PAGE_FILE}: run "npm run build" first`);
+  return launchChromium();
+}
+
+// Debian's Chromium, headless, quiet on the network: for any local page.
+export function launchChromium() {
   return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
