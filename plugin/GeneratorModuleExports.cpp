@@ -71,6 +71,25 @@ ROTANOVA_EXPORT("hitVelocity") int32_t hitVelocityAt(int32_t ring, int32_t posit
 
 ROTANOVA_EXPORT("cycleLength") int32_t cycleLengthOf() { return cycleLength(state); }
 
+// A ring's rate as the fraction the generator plays it at: `steps` ring steps per `per` song steps.
+ROTANOVA_EXPORT("ringRateSteps") int32_t ringRateStepsOf(int32_t ring)
+{
+    return validRing(ring) ? ringRateOf(state.rings[ring].rate).steps : 1;
+}
+
+ROTANOVA_EXPORT("ringRatePer") int32_t ringRatePerOf(int32_t ring)
+{
+    return validRing(ring) ? ringRateOf(state.rings[ring].rate).per : 1;
+}
+
+// How many ring steps the ring plays in each cycle of `cycle` song steps.
+ROTANOVA_EXPORT("ringStepsPerCycle") int32_t ringStepsPerCycleOf(int32_t ring, int32_t cycle)
+{
+    if (!validRing(ring))
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(ringStepsPerCycle(state.rings[ring], std::max(cycle, 0)), INT32_MAX));
+}
+
 // `count` notes of the state's melody pool (at most kMaxNotes) picked from `seed`; returns
 // where they are.
 ROTANOVA_EXPORT("melodyNotes") const int16_t* melodyNotesOf(uint32_t seed, int32_t count)

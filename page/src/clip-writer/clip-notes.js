@@ -44,18 +44,30 @@ export function writeRings(song, buffer, { random = Math.random } = {}) {
     const chance = finite(ring.chance, 1);
     const ratchet = clamp(Math.round(finite(ring.ratchet, 1)), RING_FIELD.ratchet.minimum, RING_FIELD.ratchet.maximum);
     const length = clamp(Math.round(finite(ring.length, 1)), RING_FIELD.length.minimum, RING_FIELD.length.maximum);
-    for (let G = 0; G < q; G++) {
-      if (!rules.hitAt(ring, G)) continue;
+    // Ring step k starts k steps of the ring's own after each cycle's start, while that is before its end.
+    const rate = rules.rate(ring);
+    const ringTicks = (STEP_TICKS * rate.per) / rate.steps;
+    const count = rules.stepsPerCycle(ring, q);
+    for (let k = 0; k < count; k++) {
+      if (!rules.hitAt(ring, k)) continue;
       let note = finite(ring.note, 36);
       if (melodic && random() < finite(ring.octave, 0)) note += 12;
-      let on = STEP_TICKS * G;
-      let off = Math.min(L - 1, melodic ? on + STEP_TICKS * length - 1 : on + STEP_TICKS / 2);
-      const onEvent = { tick: on, status: 0x90 | nibble, note, velocity: rules.velocity(ring, G, random) };
+      let on = Math.round(ringTicks * k);
+      const held = melodic ? Math.round(ringTicks * length) - 1 : Math.round(ringTicks / 2);
+      let off = Math.min(L - 1, on + held);
+      const onEvent = { tick: on, status: 0x90 | nibble, note, velocity: rules.velocity(ring, k, random) };
       if (own) onEvent.channel = own;
       if (chance < 1) onEvent.chance = chance;
       if (ratchet > 1) onEvent.ratchet = ratchet;
-      const offset = (G % 2 === 1 ? swing : 0) + nudge + (humanize ? (2 * random() - 1) * humanize : 0);
-      const o = Math.round(STEP_TICKS * offset);
+      // Swing, nudge and humanize move a hit by parts of the ring's own step.
+      const offset = (k % 2 === 1 ? swing : 0) + nudge + (humanize ? (2 * random() - 1) * humanize : 0);
+      const exact = ringTicks * k + ringTicks * offset;
+      const o = Math.round(exact) - on;
+      if (ringTicks !== STEP_TICKS) {
+        // Sub-hits are counted from the exact start, in the ring's steps.
+        onEvent.stepTicks = ringTicks;
+        if (exact !== Math.round(exact)) onEvent.lead = exact - Math.round(exact);
+      }
       if (o !== 0) {
         const d = off - on;
         on = (((on + o) % L) + L) % L;
@@ -92,6 +104,10 @@ export function showsMelody(model) {
   return model.song.kind === 'melodic' && model.view === 'melody' && model.melodyDraft != null;
 }
 
+// The ticks of a hit's ring step, and how far its exact start lies from its tick: ratchets divide
+// the ring's own step.
+const subHits = (ev) => ({ stepTicks: ev.stepTicks ?? STEP_TICKS, lead: ev.lead ?? 0 });
+
 // A controller ring's hits with their chance and ratchets applied: each sub-hit sends
 // its value, and the rest (when the ring has one) where that sub-hit ends.
 function controlsOf(events, random) {
@@ -100,10 +116,11 @@ function controlsOf(events, random) {
     if ((ev.status & 0xf0) !== 0xb0) continue;
     if (ev.chance !== undefined && random() >= ev.chance) continue;
     const r = ev.ratchet > 1 ? ev.ratchet : 1;
-    const length = r > 1 ? Math.max(1, Math.round((0.8 * STEP_TICKS) / r)) : ev.restTick - ev.tick;
+    const { stepTicks, lead } = subHits(ev);
+    const length = r > 1 ? Math.max(1, Math.round((0.8 * stepTicks) / r)) : ev.restTick - ev.tick;
     const channel = ev.channel ? { channel: ev.channel } : {};
     for (let e = 0; e < r; e++) {
-      const tick = ev.tick + Math.round((e * STEP_TICKS) / r);
+      const tick = ev.tick + Math.round(lead + (e * stepTicks) / r);
       controls.push({ tick, controller: ev.note, value: ev.velocity, ...channel });
       if (ev.rest >= 0)
         controls.push({ tick: tick + length, controller: ev.note, value: ev.rest, rest: true, ...channel });
@@ -129,11 +146,12 @@ export function clipNotes(model, { random = Math.random } = {}) {
     const chance = pair.onEv.chance;
     if (chance !== undefined && random() >= chance) continue;
     const r = pair.onEv.ratchet > 1 ? pair.onEv.ratchet : 1;
+    const { stepTicks, lead } = subHits(pair.onEv);
     const d = pair.rawEnd - pair.rawStart;
     for (let e = 0; e < r; e++) {
       notes.push({
-        tick: pair.rawStart + Math.round((e * STEP_TICKS) / r),
-        length: r > 1 ? Math.max(1, Math.round((0.8 * STEP_TICKS) / r)) : d,
+        tick: pair.rawStart + Math.round(lead + (e * stepTicks) / r),
+        length: r > 1 ? Math.max(1, Math.round((0.8 * stepTicks) / r)) : d,
         note: pair.note,
         velocity: pair.vel,
         ...(pair.onEv.channel ? { channel: pair.onEv.channel } : {}),

@@ -44,7 +44,7 @@ export function hitVelocity(ring, step, random = Math.random) {
 }
 
 // The rules for every ring of a pattern's ring set at once, read once: what the clip writer asks
-// of each ring at each step. A ring not among the set's first 16 plays nothing.
+// of each ring at each of its own steps. A ring not among the set's first 16 plays nothing.
 export function ringSetRules(pattern, ringSet) {
   const stepsPerBar = stepsPerBarOf(pattern);
   const rings = (ringSet && ringSet.rings) || [];
@@ -55,6 +55,10 @@ export function ringSetRules(pattern, ringSet) {
   return {
     hitAt: (ring, step) => at(ring) >= 0 && read().ringHitAt(at(ring), step) === 1,
     velocity: (ring, step, random = Math.random) => drawingFrom(random, () => read().hitVelocity(at(ring), step)),
+    // The ring's rate as the generator plays it: `steps` ring steps per `per` song steps.
+    rate: (ring) => ({ steps: read().ringRateSteps(at(ring)), per: read().ringRatePer(at(ring)) }),
+    // The ring steps the ring plays in each cycle of `cycle` song steps (those that start before its end).
+    stepsPerCycle: (ring, cycle) => (at(ring) >= 0 ? read().ringStepsPerCycle(at(ring), cycle) : 0),
   };
 }
 

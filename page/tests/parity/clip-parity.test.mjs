@@ -1,5 +1,5 @@
 // The clip the page writes against what the plug-in plays, end to end: random songs (drum and
-// melodic rings with lengths, rotations, fixed step lists, length sequences, swing, nudge,
+// melodic rings with lengths, rotations, rates, fixed step lists, length sequences, swing, nudge,
 // ratchets, mutes and solos; melodies of every motion) go through the page's own document writer
 // and clip writer, and the engine's renderer (rotanova-render, given in ROTANOVA_RENDER) plays
 // the same documents. The page asks the generator module for hits, velocities and melody notes;
@@ -15,6 +15,7 @@ import { activePattern, createModel, euclidLayout, euclidOf, heardRings, hitVelo
 import { MOTIONS, melodyDraftOf } from '../../src/melody/melody-generator.js';
 import { engineText } from '../../src/glue/engine-text.js';
 import { clipNotes } from '../../src/clip-writer/clip-notes.js';
+import { RATE_TEXTS, ringRate, setRingRate } from '../../src/model/ring-rate.js';
 
 const RENDER = process.env.ROTANOVA_RENDER;
 const skip = RENDER ? false : 'ROTANOVA_RENDER is not set: build rotanova-render and run this test through CTest';
@@ -86,6 +87,10 @@ function randomRings(seed) {
       muted: c.chance(0.1),
       soloed: c.chance(0.1),
     });
+    // Rings at rates of their own, the first one's going round them all with the seed: 3/4, 4/3 and
+    // the like leave part of the cycle without a ring step.
+    if (ring === ringSet.rings[0]) setRingRate(ring, RATE_TEXTS[seed % RATE_TEXTS.length]);
+    else if (c.chance(0.5)) setRingRate(ring, c.pick(RATE_TEXTS));
     if (c.chance(0.15)) ring.played = Array.from({ length: steps }, () => c.chance(0.5));
     if (c.chance(0.15))
       Object.assign(ring, { manual: true, banks: 1, lengthSeq: [c.int(3, 9), 0, 0, 0, c.int(4, 12)] });
@@ -179,13 +184,25 @@ describe('the clip holds what the engine plays', { skip }, () => {
       const order = (a, b) => a[0] - b[0] || a[1] - b[1] || a[2] - b[2] || a[3] - b[3];
       assert.deepEqual(engine.sort(order), [...page, ...page].sort(order), label);
       // Every note the engine starts, it ends: before the same note starts again, and within the
-      // longest note a ring can hold (its length of 0.9 steps each, at most three of them).
+      // longest note a ring can hold (its length of 0.9 of its own steps each, at most three of them).
+      const rateOf = (ring) => {
+        const [steps, per = 1] = ringRate(ring).split('/').map(Number);
+        return steps / per;
+      };
+      const slowest = Math.min(
+        ...ringSetOf(model)
+          .rings.filter((r) => r.hits > 0)
+          .map(rateOf),
+      );
       for (const on of ons) {
         const off = events.find(
           (e) => isOff(e) && e.note === on.note && e.status % 16 === on.status % 16 && e.frame > on.frame,
         );
         assert.ok(off, `${label}\nnote ${on.note} at tick ${on.tick} ends`);
-        assert.ok(off.tick - on.tick <= 3 * STEP_TICKS, `${label}\nnote ${on.note} at tick ${on.tick} ends in time`);
+        assert.ok(
+          off.tick - on.tick <= (3 * STEP_TICKS) / slowest,
+          `${label}\nnote ${on.note} at tick ${on.tick} ends in time`,
+        );
         const again = ons.find((e) => e.note === on.note && e.frame > on.frame && e.status === on.status);
         if (again)
           assert.ok(off.frame <= again.frame, `${label}\nnote ${on.note} at ${on.tick} ends before it sounds again`);
