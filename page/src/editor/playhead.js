@@ -3,6 +3,7 @@
 // plug-in may report the same playhead many times while a step lasts.
 import { mod } from '../../common/numbers.js';
 import { ringStepAt } from '../model/index.js';
+import { ringStepPlaying } from '../model/ring-rate.js';
 import { beatOfStep, cardOwner } from './length-seq.js';
 
 function markNow(button, previous) {
@@ -59,14 +60,15 @@ export function createPlayhead(ed) {
     shown.step = ed.lastStep;
     const rings = rs.rings;
     const positions = new Array(rings.length);
+    // Each ring lights the step of its own that plays now, counted at its rate.
     for (let i = 0; i < rings.length; i++) {
-      const at = ringStepAt(rs, rings[i], p, layout.stepsPerBar);
+      const at = ringStepAt(rs, rings[i], ringStepPlaying(rings[i], p), layout.stepsPerBar);
       positions[i] = at.length === rings[i].steps ? at.index : -1;
     }
     let angle = 0;
     const sel = rings[rs.selected];
     if (sel) {
-      const at = ringStepAt(rs, sel, p, layout.stepsPerBar);
+      const at = ringStepAt(rs, sel, ringStepPlaying(sel, p), layout.stepsPerBar);
       angle = ((at.index + 0.5) / at.length) * 360;
     }
     ed.drawing.mark(positions, angle);

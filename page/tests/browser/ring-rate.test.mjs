@@ -46,3 +46,31 @@ test('Rate sets how fast the selected ring runs, and the ring list shows it', as
   assert.equal(await badge.count(), 0);
   await page.context().close();
 });
+
+test('the playhead lights the step the ring plays at its rate, and turns the hand by it', async () => {
+  const { page } = await open();
+  await page.locator('.controls-toggle').click();
+  const hand = () => page.locator('.ring-hand').getAttribute('transform');
+  const lit = (ring) =>
+    page.$eval(`.ring-drawing .ring-band[data-ring="${ring}"]`, (g) => {
+      const fills = [...g.querySelectorAll('path')].map((p) => p.getAttribute('fill'));
+      // The lit segment is the one whose colour no other segment of the ring has.
+      return fills.findIndex((f) => fills.filter((o) => o === f).length === 1);
+    });
+  // [rate of the selected Kick, song step, its lit step, the hand's turn: (step + 0.5) / 16]
+  const cases = [
+    ['1', 5, 5, 'rotate(123.75 60 60)'],
+    ['3/2', 5, 7, 'rotate(168.75 60 60)'],
+    ['1/2', 9, 4, 'rotate(101.25 60 60)'],
+    ['2', 7, 14, 'rotate(326.25 60 60)'],
+  ];
+  for (const [rate, step, want, turn] of cases) {
+    await page.locator('.card select.ring-rate').selectOption(rate);
+    await page.evaluate((s) => window.__fakeNative.hostParameter(2, s), step);
+    await page.waitForFunction((t) => document.querySelector('.ring-hand').getAttribute('transform') === t, turn);
+    assert.equal(await hand(), turn, `rate ${rate} at step ${step}`);
+    assert.equal(await lit(0), want, `rate ${rate} at step ${step}`);
+    await page.evaluate(() => window.__fakeNative.hostParameter(2, -1));
+  }
+  await page.context().close();
+});

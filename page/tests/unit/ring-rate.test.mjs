@@ -10,6 +10,7 @@ import {
   ringRate,
   ringRateBadge,
   ringRateItems,
+  ringStepPlaying,
   setRingRate,
 } from '../../src/model/ring-rate.js';
 import { engineText } from '../../src/glue/engine-text.js';
@@ -120,4 +121,29 @@ test("the rate presets set their rings' rates, and the next preset takes them aw
   );
   assert.deepEqual(rated(), []);
   assert.ok(ringSet.rings.every((ring) => !('rate' in ring)));
+});
+
+test("the ring step that plays at a song step is counted at the ring's rate", () => {
+  // [rate, song steps into the cycle, the ring step playing]
+  const cases = [
+    [undefined, 0, 0],
+    [undefined, 13, 13],
+    ['2', 5, 10],
+    ['4', 15, 60],
+    ['3/2', 1, 1],
+    ['3/2', 2, 3],
+    ['3/2', 15, 22],
+    ['1/2', 7, 3],
+    ['1/3', 8, 2],
+    ['1/4', 15, 3],
+    ['3/4', 5, 3],
+    // The last song step of a 16-step cycle at 4/3: ring step 20 of the 22 that start in it.
+    ['4/3', 15, 20],
+    ['2/3', 16, 10],
+  ];
+  for (const [rate, songStep, want] of cases) {
+    const ring = {};
+    setRingRate(ring, rate);
+    assert.equal(ringStepPlaying(ring, songStep), want, `rate ${rate} at song step ${songStep}`);
+  }
 });
