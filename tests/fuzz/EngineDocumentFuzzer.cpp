@@ -120,7 +120,9 @@ void checkWrittenForm(const std::string& text, const EngineState& s)
         check(b == '\n' || (b >= 0x20 && b < 0x7F), "written text is printable ASCII and line feeds");
         lines += c == '\n' ? 1 : 0;
     }
-    check(lines == 9 + s.ringCount + (s.melody.present ? 1 : 0), "one line per global, ring and melody");
+    // The input globals have a line only when set.
+    const int inputLines = (s.inputTranspose != 0 ? 1 : 0) + (s.inputRestart != 0 ? 1 : 0);
+    check(lines == 9 + inputLines + s.ringCount + (s.melody.present ? 1 : 0), "one line per global, ring and melody");
 }
 
 // Plays the state for a few blocks from `beat`, then stops: every note that started

@@ -29,7 +29,7 @@ configure() { # folder, compiler flags
 # The test programs of a configured build, without the format hosts, and the tools its tests run.
 test_programs() {
     cmake --build "$1" --target help | sed -n 's/^\.\.\. //p' |
-        grep -E '_tests$|^fuzz_|^rotanova-render$|^rotanova-ring-fields$' | grep -v -E 'host_tests$'
+        grep -E '_tests$|^fuzz_|^rotanova-render$|^rotanova-ring-fields$|^rotanova-manual-tables$' | grep -v -E 'host_tests$'
 }
 
 status=0
