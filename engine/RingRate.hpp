@@ -26,6 +26,13 @@ constexpr int kMaxRingStepsPerSongStep = 6;
 
 constexpr double rateValue(RingRate rate) { return static_cast<double>(rate.steps) / rate.per; }
 
+// The ring steps that start within a cycle of `cycle` song steps, before its end; whole-number
+// rates (the default among them) divide by nothing.
+constexpr int64_t ringStepsInCycle(RingRate rate, int64_t cycle)
+{
+    return rate.per == 1 ? cycle * rate.steps : (cycle * rate.steps + rate.per - 1) / rate.per;
+}
+
 // The fraction a ring's value stands for; 1/1 for any value outside the set.
 constexpr RingRate ringRateOf(double value)
 {

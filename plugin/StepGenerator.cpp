@@ -67,7 +67,7 @@ int ringStepStarts(RingRate rate, int64_t cycle, int64_t q, RingStepStart* out) 
     const int64_t d = rate.per;
     // Whole-number rates (the default among them) divide by nothing.
     const bool whole = d == 1;
-    const int64_t count = whole ? cycle * n : (cycle * n + d - 1) / d;
+    const int64_t count = ringStepsInCycle(rate, cycle);
     int found = 0;
     auto consider = [&](int64_t m, int64_t position) {
         if (m >= -d && 2 * m < 2 * n + d && found < kMaxRingStepsPerSongStep)
@@ -133,8 +133,7 @@ int32_t playheadStep(const EngineState& state, int64_t step) noexcept
 
 int64_t ringStepsPerCycle(const Ring& ring, int64_t cycle) noexcept
 {
-    const RingRate rate = ringRateOf(ring.rate);
-    return (cycle * rate.steps + rate.per - 1) / rate.per;
+    return ringStepsInCycle(ringRateOf(ring.rate), cycle);
 }
 
 bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexcept
