@@ -5,6 +5,8 @@
 // steering notes are consumed while everything else passes through.
 // At 120 BPM, 48000 Hz and 16 steps per bar a step lasts 6000 frames.
 
+#include "RenderedEvents.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,21 +24,7 @@ namespace {
 
 constexpr int64_t kStep = 6000;
 
-struct Event {
-    int64_t frame;
-    int status;
-    int data1;
-    int data2;
-    bool operator==(const Event& o) const
-    {
-        return frame == o.frame && status == o.status && data1 == o.data1 && data2 == o.data2;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Event& e)
-{
-    return out << e.frame << ' ' << e.status << ' ' << e.data1 << ' ' << e.data2;
-}
+using Event = RenderedEvent;
 
 std::filesystem::path scratch()
 {
@@ -70,17 +58,10 @@ std::vector<Event> render(const std::string& document, const std::vector<Event>&
     const auto out = dir / (name + ".events");
     writeText(doc, document);
     writeText(in, inputText(incoming));
-    std::filesystem::remove(out);
     const std::string command = std::string("'") + ROTANOVA_RENDER_TOOL + "' --engine '" + doc.string() + "' --input '"
         + in.string() + "' --events '" + out.string() + "' --bars " + std::to_string(bars) + " --block "
         + std::to_string(block) + " --seed 1 > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<Event> events;
-    std::ifstream lines(out);
-    Event e{};
-    while (lines >> e.frame >> e.status >> e.data1 >> e.data2)
-        events.push_back(e);
-    return events;
+    return renderedEvents(command, out);
 }
 
 bool isNoteOn(const Event& e) { return (e.status & 0xF0) == 0x90 && e.data2 > 0; }

@@ -4,6 +4,7 @@
 // and one without; and a note played in restarts every ring at its first step.
 
 #include "EngineDocument.hpp"
+#include "RenderedEvents.hpp"
 #include "RingRateModel.hpp"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@
 namespace rotanova {
 namespace {
 
-struct Event {
-    int64_t frame;
-    int status;
-    int data1;
-    int data2;
-};
+using Event = RenderedEvent;
 
 std::string readText(const std::filesystem::path& path)
 {
@@ -50,16 +46,9 @@ std::vector<Event> render(const std::filesystem::path& document, const std::stri
     const auto out = scratch() / (name + ".events");
     const auto in = scratch() / (name + ".in");
     std::ofstream(in, std::ios::binary) << input;
-    std::filesystem::remove(out);
     const std::string command = std::string("'") + ROTANOVA_RENDER_TOOL + "' --engine '" + document.string()
         + "' --input '" + in.string() + "' --events '" + out.string() + "' --seed 1 " + options + " > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<Event> events;
-    std::ifstream lines(out);
-    Event e{};
-    while (lines >> e.frame >> e.status >> e.data1 >> e.data2)
-        events.push_back(e);
-    return events;
+    return renderedEvents(command, out);
 }
 
 // The note-ons of `note` before frame `frames`.
