@@ -19,6 +19,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,7 +58,8 @@ std::string describeDescriptor(int fd)
     return "other";
 }
 
-std::string report(int argc, char** argv)
+// ownDescriptor is one the stand-in opened itself, not one it was given.
+std::string report(int argc, char** argv, int ownDescriptor)
 {
     std::string text = "arguments:";
     for (int i = 1; i < argc; ++i)
@@ -65,7 +67,8 @@ std::string report(int argc, char** argv)
     text += "\nparent: " + std::to_string(::getppid()) + "\npid: " + std::to_string(::getpid()) + "\ndescriptors:";
     if (DIR* folder = ::opendir("/proc/self/fd")) {
         while (dirent* entry = ::readdir(folder)) {
-            if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == ::dirfd(folder))
+            const int fd = std::atoi(entry->d_name);
+            if (entry->d_name[0] == '.' || fd == ::dirfd(folder) || fd == ownDescriptor)
                 continue;
             text += std::string(" ") + entry->d_name;
         }
@@ -97,6 +100,27 @@ void readUntilEnd(int fd)
 {
     char buffer[65536];
     while (::read(fd, buffer, sizeof buffer) > 0) { }
+}
+
+// The FIFO is opened before the report is written, so a test that has read the report
+// always finds a reader there: its writer's non-blocking open cannot miss us. Linux
+// reports a hang-up only once a writer has come and gone, so poll waits for exactly that.
+int openHold()
+{
+    return ::open(environmentValue("ROTANOVA_STAND_IN_HOLD").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+void holdUntilClosed(int fifo)
+{
+    char buffer[4096];
+    for (;;) {
+        pollfd wait{fifo, POLLIN, 0};
+        if (::poll(&wait, 1, -1) < 0)
+            continue;
+        const ssize_t got = ::read(fifo, buffer, sizeof buffer);
+        if (got == 0 && (wait.revents & POLLHUP) != 0)
+            return;
+    }
 }
 
 void flood()
@@ -138,11 +162,11 @@ int main(int argc, char** argv)
     const std::string mode = environmentValue("ROTANOVA_STAND_IN_MODE");
     if (mode == "deaf")
         ::signal(SIGTERM, SIG_IGN);
-    writeWhole(environmentValue("ROTANOVA_STAND_IN_REPORT"), report(argc, argv));
+    const int fifo = mode == "hold" ? openHold() : -1;
+    writeWhole(environmentValue("ROTANOVA_STAND_IN_REPORT"), report(argc, argv, fifo));
     if (mode == "hold") {
-        const int fifo = ::open(environmentValue("ROTANOVA_STAND_IN_HOLD").c_str(), O_RDONLY);
         if (fifo >= 0)
-            readUntilEnd(fifo);
+            holdUntilClosed(fifo);
     } else if (mode == "read") {
         readUntilEnd(0);
     } else if (mode == "flood") {
