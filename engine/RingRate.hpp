@@ -33,6 +33,17 @@ constexpr int64_t ringStepsInCycle(RingRate rate, int64_t cycle)
     return rate.per == 1 ? cycle * rate.steps : (cycle * rate.steps + rate.per - 1) / rate.per;
 }
 
+// The ring step that plays at the start of song step `songStep` of a cycle: ring step k starts
+// k × per / steps song steps in, so the last one started by then (rounded down before the cycle
+// too). Every song step of the cycle starts before the ring's last step ends.
+constexpr int64_t ringStepPlaying(RingRate rate, int64_t songStep)
+{
+    const int64_t started = songStep * rate.steps;
+    if (rate.per == 1)
+        return started;
+    return started >= 0 ? started / rate.per : -((rate.per - 1 - started) / rate.per);
+}
+
 // The fraction a ring's value stands for; 1/1 for any value outside the set.
 constexpr RingRate ringRateOf(double value)
 {

@@ -1,8 +1,8 @@
 // The editor page's way into the generator: a C interface over the engine document reader,
-// the Euclidean test, the step generator's hit, velocity and cycle functions and the melody
-// generator, built as the WebAssembly module the page embeds (page/CMakeLists.txt). The page
-// writes an engine document into the text buffer, has it read, then asks about that state.
-// One state at a time, as the page's one script thread asks.
+// the Euclidean test, the step generator's hit, length sequence, rate, velocity and cycle
+// functions and the melody generator, built as the WebAssembly module the page embeds
+// (page/CMakeLists.txt). The page writes an engine document into the text buffer, has it
+// read, then asks about that state. One state at a time, as the page's one script thread asks.
 
 #include "EngineDocument.hpp"
 #include "EuclideanRhythm.hpp"
@@ -62,6 +62,18 @@ ROTANOVA_EXPORT("ringHitAt") int32_t ringHitAtPosition(int32_t ring, int32_t pos
     return validRing(ring) && ringHitAt(state, ring, position) ? 1 : 0;
 }
 
+// Where the ring is in its length sequence at `position`: the length it plays there (negative: a
+// silent entry; 0: no such ring) and the position's index within that length.
+ROTANOVA_EXPORT("ringLengthAt") int32_t ringLengthAtPosition(int32_t ring, int32_t position)
+{
+    return validRing(ring) ? static_cast<int32_t>(ringLengthAt(state, ring, position).length) : 0;
+}
+
+ROTANOVA_EXPORT("ringIndexAt") int32_t ringIndexAtPosition(int32_t ring, int32_t position)
+{
+    return validRing(ring) ? static_cast<int32_t>(ringLengthAt(state, ring, position).index) : 0;
+}
+
 ROTANOVA_EXPORT("hitVelocity") int32_t hitVelocityAt(int32_t ring, int32_t position)
 {
     if (!validRing(ring))
@@ -88,6 +100,15 @@ ROTANOVA_EXPORT("ringStepsPerCycle") int32_t ringStepsPerCycleOf(int32_t ring, i
     if (!validRing(ring))
         return 0;
     return static_cast<int32_t>(std::min<int64_t>(ringStepsPerCycle(state.rings[ring], std::max(cycle, 0)), INT32_MAX));
+}
+
+// The ring's own step that plays at the start of song step `songStep` of a cycle, at its rate.
+ROTANOVA_EXPORT("ringStepPlaying") int32_t ringStepPlayingAt(int32_t ring, int32_t songStep)
+{
+    if (!validRing(ring))
+        return 0;
+    const int64_t step = ringStepPlaying(ringRateOf(state.rings[ring].rate), songStep);
+    return static_cast<int32_t>(std::clamp<int64_t>(step, INT32_MIN, INT32_MAX));
 }
 
 // `count` notes of the state's melody pool (at most kMaxNotes) picked from `seed`; returns

@@ -74,7 +74,7 @@ int ringStepStarts(RingRate rate, int64_t cycle, int64_t q, RingStepStart* out) 
             out[found++] = RingStepStart{position, m};
     };
     consider((-cycle - q) * n + (count - 1) * d, count - 1);
-    const int64_t a = whole ? q * n : q * n / d;
+    const int64_t a = ringStepPlaying(rate, q);
     const int64_t last = a + (whole ? n : n / d) + 2;
     for (int64_t k = std::max<int64_t>(0, a - 1); k < count && k <= last; ++k)
         consider(k * d - q * n, k);
@@ -136,14 +136,14 @@ int64_t ringStepsPerCycle(const Ring& ring, int64_t cycle) noexcept
     return ringStepsInCycle(ringRateOf(ring.rate), cycle);
 }
 
-bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexcept
+RingLength ringLengthAt(const EngineState& state, int ringIndex, int64_t position) noexcept
 {
     if (ringIndex < 0 || ringIndex >= kMaxRings)
-        return false;
+        return {};
     const Ring& ring = state.rings[ringIndex];
     const int64_t g = ring.steps;
     if (g < 1)
-        return false;
+        return {};
 
     const LengthSequence* owner = hitOwner(state, ring);
     if (owner != nullptr && sequenceInUse(*owner) && owner->banks > 0) {
@@ -151,27 +151,36 @@ bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexce
         const int64_t span = int64_t{owner->banks} * kBankBeats * beat;
         const int count = sequenceCount(*owner);
         const int64_t x = positiveModulo(position, span);
+        // The last entry at or before this beat holds until the next one.
         int64_t b = x / beat;
         while (b > 0 && (b >= count || owner->seq[b] == 0))
             --b;
         const int64_t sinceEntry = x - b * beat;
-        if (b < count && owner->seq[b] != 0) {
-            const int64_t m = owner->seq[b];
-            if (m < 0)
-                return false;
-            const int64_t i = sinceEntry % m;
-            if (m == g)
-                return ownPatternHit(ring, i);
-            int64_t n = ring.hits;
-            if (state.stepsPerBar < g)
-                n = static_cast<int64_t>(
-                    std::floor(static_cast<double>(state.stepsPerBar) * ring.hits / static_cast<double>(g) + 0.5));
-            n = std::min(n, m);
-            return euclideanHit(i, m, n, ring.rotation);
-        }
-        return ownPatternHit(ring, sinceEntry % g);
+        // Before the first entry the ring's own steps play, counted from the cycle's start.
+        const int64_t m = b < count && owner->seq[b] != 0 ? owner->seq[b] : g;
+        // sinceEntry is never negative, so the index is in [0, |m|) for a negative entry too.
+        return {m, sinceEntry % m};
     }
-    return ownPatternHit(ring, positiveModulo(position, g));
+    return {g, positiveModulo(position, g)};
+}
+
+bool ringHitAt(const EngineState& state, int ringIndex, int64_t position) noexcept
+{
+    const RingLength at = ringLengthAt(state, ringIndex, position);
+    // No such ring, or a negative entry: silence.
+    if (at.length < 1)
+        return false;
+    const Ring& ring = state.rings[ringIndex];
+    const int64_t g = ring.steps;
+    if (at.length == g)
+        return ownPatternHit(ring, at.index);
+    // Another length re-spreads the hits; a ring longer than a bar is scaled to one first.
+    int64_t n = ring.hits;
+    if (state.stepsPerBar < g)
+        n = static_cast<int64_t>(
+            std::floor(static_cast<double>(state.stepsPerBar) * ring.hits / static_cast<double>(g) + 0.5));
+    n = std::min(n, at.length);
+    return euclideanHit(at.index, at.length, n, ring.rotation);
 }
 
 int32_t hitVelocity(const Ring& ring, int64_t position, uint32_t& randomState) noexcept

@@ -50,6 +50,18 @@ int32_t playheadStep(const EngineState& state, int64_t step) noexcept;
 // start before the cycle ends.
 int64_t ringStepsPerCycle(const Ring& ring, int64_t cycle) noexcept;
 
+// Where a ring is in its length sequence at a position of the cycle: the length it plays there
+// (its own steps when no sequence applies; a negative entry's, where it plays nothing; 0 for no
+// ring) and the position's index within that length, counted from where the length began.
+struct RingLength {
+    int64_t length = 0;
+    int64_t index = 0;
+};
+
+// Where ring `ring` is in its length sequence at position `position` of the cycle, counted in
+// its own steps; ringHitAt plays by it.
+RingLength ringLengthAt(const EngineState& state, int ring, int64_t position) noexcept;
+
 // Whether ring `ring` has a hit at position `position` of the cycle, counted in its own steps.
 bool ringHitAt(const EngineState& state, int ring, int64_t position) noexcept;
 

@@ -103,6 +103,23 @@ TEST(RingRate, ARingWhoseStepsDoNotFillTheCycleStartsAgainWithIt)
         << why.str();
 }
 
+TEST(RingRate, TheRingStepPlayingAtASongStepIsTheLastStartedByThen)
+{
+    // Ring step k starts k × per / steps song steps into the cycle; before it too, so steps
+    // wrapped back from the cycle before round down as well.
+    for (const RingRate rate : kRingRates) {
+        for (int64_t q = -40; q < 40; ++q) {
+            const int64_t k = ringStepPlaying(rate, q);
+            EXPECT_LE(k * rate.per, q * rate.steps) << ringRateText(rate) << " at song step " << q;
+            EXPECT_GT((k + 1) * rate.per, q * rate.steps) << ringRateText(rate) << " at song step " << q;
+        }
+        // The last song step of a cycle plays one of the ring steps the cycle has.
+        for (const int64_t cycle : {1, 15, 16, 48})
+            EXPECT_LT(ringStepPlaying(rate, cycle - 1), ringStepsInCycle(rate, cycle))
+                << ringRateText(rate) << " over " << cycle;
+    }
+}
+
 TEST(RingRate, TheCycleCountsEachRingsStepsOverItsRate)
 {
     struct Case {

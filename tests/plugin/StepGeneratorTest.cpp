@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace rotanova::test {
 namespace {
@@ -249,6 +251,166 @@ TEST(LengthSequences, PatternRingFollowsNoSharedSequenceUnlessManual)
     state->rings[0].lengths.count = 1;
     state->rings[0].lengths.seq[0] = 12;
     EXPECT_EQ(hitPositions(*state, 0, 16), (std::vector<int>{0, 3, 6, 9, 12, 15}));
+}
+
+// Where a ring is in its length sequence (ringLengthAt) and whether it hits there. Each state
+// starts with one ring of 16 steps and 4 hits at 16 steps per bar: a beat of 4 steps, a bank
+// of 64.
+struct LengthLookupCase {
+    const char* name;
+    std::function<void(EngineState&)> setUp;
+    int64_t position;
+    int64_t length;
+    int64_t index;
+    bool hit;
+};
+
+void setSequence(LengthSequence& lengths, int banks, std::initializer_list<int> entries)
+{
+    lengths.banks = banks;
+    lengths.count = 0;
+    for (const int entry : entries)
+        lengths.seq[lengths.count++] = static_cast<int16_t>(entry);
+}
+
+// Twenty beats of nothing, then 12 from beat 20 (step 80, in the second bank).
+void setSecondBankEntry(LengthSequence& lengths)
+{
+    setSequence(lengths, 2, {});
+    lengths.count = 21;
+    lengths.seq[20] = 12;
+}
+
+class LengthLookup : public ::testing::TestWithParam<LengthLookupCase> { };
+
+TEST_P(LengthLookup, HitIsTheRingsPatternAtItsLengthAndIndex)
+{
+    const LengthLookupCase& c = GetParam();
+    auto state = makeState({makeRing(36, 4, 16)});
+    c.setUp(*state);
+    const RingLength at = ringLengthAt(*state, 0, c.position);
+    EXPECT_EQ(at.length, c.length);
+    EXPECT_EQ(at.index, c.index);
+    EXPECT_EQ(ringHitAt(*state, 0, c.position), c.hit);
+
+    // Over the longest cycle and beyond on both sides, the hit depends on the position only
+    // through the lookup: one answer per length and index, none where the length is not one.
+    std::map<std::pair<int64_t, int64_t>, bool> hits;
+    for (int64_t p = -1024; p < 1024; ++p) {
+        const RingLength here = ringLengthAt(*state, 0, p);
+        const bool hit = ringHitAt(*state, 0, p);
+        if (here.length < 1) {
+            EXPECT_FALSE(hit) << "position " << p;
+            continue;
+        }
+        EXPECT_GE(here.index, 0) << "position " << p;
+        EXPECT_LT(here.index, here.length) << "position " << p;
+        const auto [seen, added] = hits.emplace(std::pair{here.length, here.index}, hit);
+        EXPECT_EQ(seen->second, hit) << "position " << p << ": length " << here.length << " index " << here.index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LengthLookup,
+    ::testing::Values(
+        LengthLookupCase{"ownStepsWithoutASequence", [](EngineState&) {}, 21, 16, 5, false},
+        LengthLookupCase{"ownStepsWrapBelowZero", [](EngineState&) {}, -4, 16, 12, true},
+        LengthLookupCase{"sharedBeforeItsFirstEntry",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, 0, 0, 0, 8});
+                         },
+                         13, 16, 13, false},
+        LengthLookupCase{"sharedEntryCountsFromItsBeat",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, 0, 0, 0, 8});
+                         },
+                         22, 8, 6, true},
+        LengthLookupCase{"sharedEntryHoldsToTheBanksEnd",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, 0, 0, 0, 8});
+                         },
+                         63, 8, 7, false},
+        LengthLookupCase{"belowZeroWrapsIntoTheBank",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, 0, 0, 0, 8});
+                         },
+                         -2, 8, 6, true},
+        LengthLookupCase{"secondBankKeepsTheLastEntry",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 2, {0, 0, 0, 0, 8});
+                         },
+                         100, 8, 4, true},
+        LengthLookupCase{"secondBankEntryStartsAtItsBeat", [](EngineState& s) { setSecondBankEntry(s.lengths); }, 80,
+                         12, 0, true},
+        LengthLookupCase{"secondBankEntryHoldsToTheEnd", [](EngineState& s) { setSecondBankEntry(s.lengths); }, 127, 12,
+                         11, false},
+        LengthLookupCase{"beforeTheSecondBankEntryTheRingsOwnSteps",
+                         [](EngineState& s) { setSecondBankEntry(s.lengths); }, 79, 16, 15, false},
+        LengthLookupCase{"twoBanksStartAgain", [](EngineState& s) { setSecondBankEntry(s.lengths); }, 128, 16, 0, true},
+        LengthLookupCase{"manualRingFollowsItsOwn",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, 0, 0, 0, 8});
+                             s.rings[0].manual = 1;
+                             setSequence(s.rings[0].lengths, 1, {0, 0, 3});
+                         },
+                         15, 3, 1, true},
+        LengthLookupCase{"manualRingWithoutOneOfItsOwn",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, 0, 0, 0, 8});
+                             s.rings[0].manual = 1;
+                         },
+                         21, 16, 5, false},
+        LengthLookupCase{"patternRingIgnoresTheShared",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, 0, 0, 0, 8});
+                             s.rings[0].fromPattern = 1;
+                         },
+                         21, 16, 5, false},
+        LengthLookupCase{"ringPlaysBeforeANegativeEntry",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, -3});
+                         },
+                         0, 16, 0, true},
+        LengthLookupCase{"negativeEntryIsSilent",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, -3});
+                         },
+                         63, -3, 2, false},
+        LengthLookupCase{"entryAfterANegativeOnePlays",
+                         [](EngineState& s) {
+                             setSequence(s.lengths, 1, {0, -3, 0, 5});
+                         },
+                         12, 5, 0, true},
+        LengthLookupCase{"entryOfTheRingsLengthKeepsItsPlayedList",
+                         [](EngineState& s) {
+                             Ring& ring = s.rings[0];
+                             ring = makeRing(36, 1, 8);
+                             ring.playedCount = 8;
+                             ring.played[1] = 1;
+                             ring.played[2] = 1;
+                             setSequence(s.lengths, 1, {0, 8});
+                         },
+                         4, 8, 0, false},
+        // A beat of 3 steps; the 16-step ring is scaled to the bar first: round(12 × 4 / 16) = 3
+        // hits over 6, where 4 would hit at index 3.
+        LengthLookupCase{"twelveStepsPerBarCountsBeatsOfThree",
+                         [](EngineState& s) {
+                             s.stepsPerBar = 12;
+                             setSequence(s.lengths, 1, {0, 6});
+                         },
+                         6, 6, 3, false},
+        LengthLookupCase{"ringWithoutStepsIsNone", [](EngineState& s) { s.rings[0].steps = 0; }, 5, 0, 0, false}),
+    [](const ::testing::TestParamInfo<LengthLookupCase>& info) { return std::string(info.param.name); });
+
+TEST(LengthLookup, NoRingOutsideTheRecord)
+{
+    auto state = makeState({makeRing(36, 4, 16)});
+    for (const int ring : {-1, kMaxRings}) {
+        const RingLength at = ringLengthAt(*state, ring, 3);
+        EXPECT_EQ(at.length, 0) << "ring " << ring;
+        EXPECT_EQ(at.index, 0) << "ring " << ring;
+        EXPECT_FALSE(ringHitAt(*state, ring, 3)) << "ring " << ring;
+    }
 }
 
 // Swing and nudge move hits across step borders: which step emits a hit and at
