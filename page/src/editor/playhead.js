@@ -2,8 +2,7 @@
 // Only what differs from the last display is touched, and a step shown already costs nothing: the
 // plug-in may report the same playhead many times while a step lasts.
 import { mod } from '../../common/numbers.js';
-import { ringStepAt } from '../model/index.js';
-import { ringStepPlaying } from '../model/ring-rate.js';
+import { ringSetRules } from '../model/index.js';
 import { beatOfStep, cardOwner } from './length-seq.js';
 
 function markNow(button, previous) {
@@ -59,16 +58,19 @@ export function createPlayhead(ed) {
     }
     shown.step = ed.lastStep;
     const rings = rs.rings;
+    // The generator's answers for every ring, from one document of the whole ring set.
+    const rules = ringSetRules({ stepsPerBar: layout.stepsPerBar }, rs);
+    const stepAt = (ring) => rules.stepAt(ring, rules.stepPlaying(ring, p));
     const positions = new Array(rings.length);
     // Each ring lights the step of its own that plays now, counted at its rate.
     for (let i = 0; i < rings.length; i++) {
-      const at = ringStepAt(rs, rings[i], ringStepPlaying(rings[i], p), layout.stepsPerBar);
+      const at = stepAt(rings[i]);
       positions[i] = at.length === rings[i].steps ? at.index : -1;
     }
     let angle = 0;
     const sel = rings[rs.selected];
     if (sel) {
-      const at = ringStepAt(rs, sel, ringStepPlaying(sel, p), layout.stepsPerBar);
+      const at = stepAt(sel);
       angle = ((at.index + 0.5) / at.length) * 360;
     }
     ed.drawing.mark(positions, angle);

@@ -11,9 +11,8 @@ export {
   lengthOwner,
   cardOwner,
   lengthCycle,
-  ringStepAt,
 } from './length-sequence.js';
-export { ringHitAt, hitVelocity, ringSetRules, euclidLayout } from './step-rules.js';
+export { ringHitAt, hitVelocity, ringStepAt, ringStepPlaying, ringSetRules, euclidLayout } from './step-rules.js';
 export { loadGenerator } from './generator-module.js';
 export { degreeNote, nearestDegree, tuneRings, scaleIntervals, clampNote } from './degrees.js';
 export { noteName, degreeLabel, ringLabel, padLabel } from './labels.js';

@@ -1,8 +1,7 @@
-// A length sequence as the engine reads it: which length a ring plays at a step of the pattern and
-// where within that length the step falls. The playhead display, the clip writer and the presets
-// share this one reading.
-import { mod } from '../../common/numbers.js';
-import { EUCLID_BANK_BEATS, MAX_BANKS, STEPS_PER_BAR } from './constants.js';
+// A length sequence as the page keeps it: its entries, its banks and whose sequence a ring follows.
+// Which length a ring plays at a step, and where within it the step falls, is the generator
+// module's answer (ringStepAt in step-rules.js).
+import { EUCLID_BANK_BEATS, MAX_BANKS } from './constants.js';
 
 export const MAX_SEQ_ENTRY = 256;
 
@@ -50,18 +49,4 @@ export function lengthCycle(ringSet, ring) {
   const owner = lengthOwner(ringSet, ring);
   if (!owner || !hasEntry(owner.lengthSeq)) return 0;
   return bankCount(owner) * EUCLID_BANK_BEATS;
-}
-
-// The length a ring plays at a step of the pattern and the step's index within that length.
-export function ringStepAt(ringSet, ring, step, stepsPerBar = STEPS_PER_BAR) {
-  const steps = ringSteps(ring);
-  const cycle = lengthCycle(ringSet, ring);
-  if (cycle === 0) return { length: steps, index: mod(step, steps) };
-  const b = Math.max(1, Math.floor(stepsPerBar / 4));
-  const seq = lengthOwner(ringSet, ring).lengthSeq;
-  const x = mod(step, cycle * b);
-  let k = Math.floor(x / b);
-  while (k > 0 && seqEntry(seq, k) === 0) k--;
-  const w = seqEntry(seq, k) || steps;
-  return { length: w, index: mod(x - k * b, w) };
 }

@@ -22,13 +22,6 @@ const RATE_NAMES = Object.freeze({
 
 export const ringRate = (ring) => (RATE_TEXTS.includes(String(ring.rate)) ? String(ring.rate) : '1');
 
-// The ring's own step that plays at the start of song step `songStep` of a cycle: ring step k starts
-// k / rate song steps in. Every song step of the cycle starts before the ring's last step ends.
-export function ringStepPlaying(ring, songStep) {
-  const [steps, per = 1] = ringRate(ring).split('/').map(Number);
-  return Math.floor((songStep * steps) / per);
-}
-
 // "×3/2 · triplets"
 export const rateLabel = (text) => `×${text}${RATE_NAMES[text] ? ` · ${RATE_NAMES[text]}` : ''}`;
 

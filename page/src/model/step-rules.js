@@ -1,7 +1,8 @@
 // What a ring plays, asked of the plug-in's own generator (the WebAssembly module): whether it
-// has a hit at a step of the pattern, how loud that hit is, and how long the whole pattern runs
-// before it repeats. The page writes the engine document of the rings it asks about; the
-// editor draws and the clip writer writes by the answers, so both show what the plug-in plays.
+// has a hit at a step of the pattern, how loud that hit is, where it is in its length sequence,
+// which of its steps plays at its rate, and how long the whole pattern runs before it repeats.
+// The page writes the engine document of the rings it asks about; the editor draws and the clip
+// writer writes by the answers, so both show what the plug-in plays.
 import { BAR, EUCLID_BANK_BEATS, STEPS_PER_BAR } from './constants.js';
 import { lengthsLine, ringLine } from './engine-lines.js';
 import { drawingFrom, generatorReading } from './generator-module.js';
@@ -36,6 +37,24 @@ export function ringHitAt(ringSet, ring, step, stepsPerBar = STEPS_PER_BAR) {
   return readingOf(ringSet, [ring], stepsPerBar).ringHitAt(0, step) === 1;
 }
 
+// The module's { length, index } of the ring at `index` of the state it read: where in its length
+// sequence the ring is at one of its own steps.
+const lengthAt = (generator, index, step) => ({
+  length: generator.ringLengthAt(index, step),
+  index: generator.ringIndexAt(index, step),
+});
+
+// The length `ring` plays at a step of the pattern (counted in its own steps) and the step's index
+// within that length.
+export function ringStepAt(ringSet, ring, step, stepsPerBar = STEPS_PER_BAR) {
+  return lengthAt(readingOf(ringSet, [ring], stepsPerBar), 0, step);
+}
+
+// The ring's own step that plays at the start of song step `songStep` of a cycle, at its rate.
+export function ringStepPlaying(ring, songStep) {
+  return readingOf(null, [ring], STEPS_PER_BAR).ringStepPlaying(0, songStep);
+}
+
 // Velocity of a hit, 1..127: hits off the beat play softer by the accent. A velocity range draws
 // from `random` first, then an accent range (off the beat only).
 export function hitVelocity(ring, step, random = Math.random) {
@@ -44,7 +63,8 @@ export function hitVelocity(ring, step, random = Math.random) {
 }
 
 // The rules for every ring of a pattern's ring set at once, read once: what the clip writer asks
-// of each ring at each of its own steps. A ring not among the set's first 16 plays nothing.
+// of each ring at each of its own steps, and the playhead at each step. A ring not among the
+// set's first 16 plays nothing.
 export function ringSetRules(pattern, ringSet) {
   const stepsPerBar = stepsPerBarOf(pattern);
   const rings = (ringSet && ringSet.rings) || [];
@@ -59,6 +79,9 @@ export function ringSetRules(pattern, ringSet) {
     rate: (ring) => ({ steps: read().ringRateSteps(at(ring)), per: read().ringRatePer(at(ring)) }),
     // The ring steps the ring plays in each cycle of `cycle` song steps (those that start before its end).
     stepsPerCycle: (ring, cycle) => (at(ring) >= 0 ? read().ringStepsPerCycle(at(ring), cycle) : 0),
+    // ringStepAt and ringStepPlaying for the set's rings, all from this one document.
+    stepAt: (ring, step) => lengthAt(read(), at(ring), step),
+    stepPlaying: (ring, songStep) => read().ringStepPlaying(at(ring), songStep),
   };
 }
 

@@ -1,11 +1,20 @@
-// The page has no rules of its own for what the plug-in plays: its ring hits, velocities, cycle
-// and melody notes are the generator module's answers to the documents the page writes. A stand-in
-// in front of the module records what the page asks and changes the answers; the page's results
-// change with them.
+// The page has no rules of its own for what the plug-in plays: its ring hits, velocities, cycle,
+// where a ring is in its length sequence, which of its steps plays at its rate and melody notes
+// are the generator module's answers to the documents the page writes. A stand-in in front of the
+// module records what the page asks and changes the answers; the page's results change with them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { answerWith, generator } from '../../src/model/generator-module.js';
-import { euclidLayout, euclideanHits, hitVelocity, newRing, ringHitAt } from '../../src/model/index.js';
+import {
+  euclidLayout,
+  euclideanHits,
+  hitVelocity,
+  newRing,
+  ringHitAt,
+  ringSetRules,
+  ringStepAt,
+  ringStepPlaying,
+} from '../../src/model/index.js';
 import { melodyNotes } from '../../src/melody/melody-generator.js';
 
 // The module behind a stand-in that records every call (with the document text read) and lets
@@ -73,6 +82,54 @@ test("hitVelocity is the module's answer, drawing from the page's source", () =>
   assert.deepEqual(calls.find((call) => call.name === 'hitVelocity').args, [0, 1]);
   standIn({ hitVelocity: () => 99 });
   assert.equal(hitVelocity(ring, 1, Math.random), 99);
+});
+
+test("ringStepAt and ringStepPlaying are the module's answers for the ring's document", () => {
+  const ring = { ...newRing(38, 3, 8, 2), rate: '3/2' };
+  const set = ringSet([ring], { banks: 2, lengthSeq: [0, 0, 0, 0, 5] });
+  const calls = standIn();
+  // From beat 4 (step 16) on the ring plays 5 steps; song step 5 at 3/2 is its step 7.
+  assert.deepEqual(ringStepAt(set, ring, 21, 16), { length: 5, index: 0 });
+  assert.equal(ringStepPlaying(ring, 5), 7);
+  const read = calls.filter((call) => call.name === 'readDocument').map((call) => call.text);
+  assert.match(read[0], /\nlengths banks=2 seq=0,0,0,0,5\n/);
+  assert.match(read[0], /\nring note=38 hits=3 steps=8 rotation=2 .* rate=3\/2\n/);
+  assert.match(read[1], /\nring note=38 hits=3 steps=8 rotation=2 .* rate=3\/2\n/);
+  const asked = (name) => calls.filter((call) => call.name === name).map((call) => call.args);
+  assert.deepEqual(asked('ringLengthAt'), [[0, 21]]);
+  assert.deepEqual(asked('ringIndexAt'), [[0, 21]]);
+  assert.deepEqual(asked('ringStepPlaying'), [[0, 5]]);
+  standIn({ ringLengthAt: () => 7, ringIndexAt: () => 3, ringStepPlaying: () => 11 });
+  assert.deepEqual(ringStepAt(set, ring, 21, 16), { length: 7, index: 3 });
+  assert.equal(ringStepPlaying(ring, 5), 11);
+});
+
+test("the ring set's rules ask where every ring is of one document", () => {
+  const rings = [{ ...newRing(36, 4) }, { ...newRing(38, 3, 8, 2), rate: '2' }];
+  const set = ringSet(rings, { lengthSeq: [0, 0, 0, 0, 8] });
+  const calls = standIn();
+  const rules = ringSetRules({ stepsPerBar: 16 }, set);
+  const at = rings.map((ring) => rules.stepAt(ring, rules.stepPlaying(ring, 13)));
+  // Song step 13: the first ring's own step 13 before the entry; the second's step 26, 10 into the 8.
+  assert.deepEqual(at, [
+    { length: 16, index: 13 },
+    { length: 8, index: 2 },
+  ]);
+  assert.equal(calls.filter((call) => call.name === 'readDocument').length, 1);
+  assert.deepEqual(
+    calls.filter((call) => call.name === 'ringStepPlaying').map((call) => call.args),
+    [
+      [0, 13],
+      [1, 13],
+    ],
+  );
+  assert.deepEqual(
+    calls.filter((call) => call.name === 'ringLengthAt').map((call) => call.args),
+    [
+      [0, 13],
+      [1, 26],
+    ],
+  );
 });
 
 test("the layout's cycle is the module's cycle length; the recording stretch is the page's", () => {

@@ -10,9 +10,9 @@ import {
   ringRate,
   ringRateBadge,
   ringRateItems,
-  ringStepPlaying,
   setRingRate,
 } from '../../src/model/ring-rate.js';
+import { ringStepPlaying } from '../../src/model/step-rules.js';
 import { engineText } from '../../src/glue/engine-text.js';
 import { DRUM_PRESETS, applyDrumPreset } from '../../src/presets/apply-presets.js';
 
