@@ -5,19 +5,12 @@
 // Usage: node factory-programs.mjs --out FILE.cpp [--names FILE.tsv]
 import { writeFile, mkdir } from 'node:fs/promises';
 import { dirname, resolve } from 'node:path';
-import { createModel, euclidOf, patternOf } from './src/model/index.js';
+import { createModel } from './src/model/index.js';
 import { choosePreset, presetsFor } from './src/presets/preset-menu.js';
 import { createGlue } from './src/glue/index.js';
 import { encodeText } from './common/ui/window-kit/base64.js';
 
 export const DEFAULT_PROGRAM_NAME = 'Default';
-
-// A page as it stands after its first render: both ring sets in their fresh shape.
-function freshModel() {
-  const model = createModel();
-  for (const kind of ['drums', 'melodic']) euclidOf(model.song, patternOf(model, kind));
-  return model;
-}
 
 // What the page hands the plug-in for a model: the two states and the parameter values.
 function programOf(kind, group, name, model) {
@@ -35,7 +28,7 @@ function programOf(kind, group, name, model) {
 // The preset applied as the Presets menu applies it, on the default song switched to the
 // preset's kind.
 function presetProgram(key, index) {
-  const model = freshModel();
+  const model = createModel();
   model.song.kind = key === 'rings:melodic' ? 'melodic' : 'drums';
   const app = { model, toast() {}, commit() {}, render() {}, showBank() {} };
   choosePreset(app, key, index);
@@ -44,7 +37,7 @@ function presetProgram(key, index) {
 }
 
 export function factoryPrograms() {
-  const programs = [programOf('default', '', DEFAULT_PROGRAM_NAME, freshModel())];
+  const programs = [programOf('default', '', DEFAULT_PROGRAM_NAME, createModel())];
   for (const key of ['rings:drums', 'rings:melodic']) {
     presetsFor(key).forEach((_, index) => programs.push(presetProgram(key, index)));
   }

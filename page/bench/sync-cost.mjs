@@ -7,7 +7,7 @@ import { engineText } from '../src/glue/engine-text.js';
 
 function busyModel() {
   const model = createModel();
-  const ringSet = euclidOf(model.song, activePattern(model));
+  const ringSet = activeRingSet(model);
   ringSet.banks = 8;
   ringSet.lengthSeq = Array.from({ length: 128 }, (_, i) => (i % 5 === 0 ? 8 : 0));
   ringSet.rings.forEach((ring, i) => {
@@ -34,7 +34,6 @@ measure('euclidOf normalisation', () => euclidOf(model.song, activePattern(model
 measure('restore + normalisation', () => {
   const m = createModel();
   restore(m, settings);
-  euclidOf(m.song, activePattern(m));
 });
 console.log(`${'engine document size'.padEnd(40)} ${String(engineText(model).length).padStart(8)} bytes`);
 console.log(`${'window settings size'.padEnd(40)} ${String(settings.length).padStart(8)} bytes`);

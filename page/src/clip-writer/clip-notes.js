@@ -3,9 +3,9 @@
 // and ratchets dividing the step.
 import {
   STEP_TICKS,
-  euclidOf,
   playingRings,
   activePattern,
+  activeRingSet,
   euclidLayout,
   ringSetRules,
   RING_FIELD,
@@ -23,7 +23,7 @@ const finite = (value, fallback) => (Number.isFinite(Number(value)) && value !==
 // `channel` (1-16). A controller ring writes one 0xB0 event per hit: `note` is the
 // controller, `velocity` the value, `restTick` and `rest` the value when the hit ends.
 export function writeRings(song, buffer, { random = Math.random } = {}) {
-  const ringSet = euclidOf(song, buffer);
+  const ringSet = buffer.euclid;
   const rings = playingRings(ringSet).filter((ring) => !ring.fromPattern);
   const layout = euclidLayout(buffer, ringSet);
   // Which steps each ring hits and how loud: the plug-in's generator's answers.
@@ -138,7 +138,7 @@ export function clipNotes(model, { random = Math.random } = {}) {
     const draft = fitMelodyDraft(structuredClone(stored), Math.round(buffer.loopLen / STEP_TICKS), model.song);
     applyMelodyGenerator(buffer, draft, keyPool(model.song, draft.low, draft.high));
   } else {
-    buffer.euclid = structuredClone(euclidOf(model.song, activePattern(model)));
+    buffer.euclid = structuredClone(activeRingSet(model));
     writeRings(model.song, buffer, { random });
   }
   const notes = [];

@@ -4,9 +4,9 @@ import { MAX_RINGS, degreeNote, newRing, scaleIntervals } from '../model/index.j
 import { h, percentSlider } from './controls.js';
 import { degreeChoiceLabel, realIn } from './ring-fields.js';
 
-export function buildBarRow(ed, rs) {
+export function buildBarRow(ed, ringSet) {
   const drums = ed.kind === 'drums';
-  const full = rs.rings.length >= MAX_RINGS;
+  const full = ringSet.rings.length >= MAX_RINGS;
   const add = h('button', {
     type: 'button',
     class: 'add-ring-btn',
@@ -17,19 +17,19 @@ export function buildBarRow(ed, rs) {
   add.addEventListener('click', () => {
     if (drums || full) return;
     const song = ed.song;
-    const n = scaleIntervals(song, rs).length;
-    const used = new Set(rs.rings.map((r) => r.degree));
+    const n = scaleIntervals(song, ringSet).length;
+    const used = new Set(ringSet.rings.map((r) => r.degree));
     const items = [];
     for (let d = 0; d <= 2 * n; d++) {
       if (used.has(d)) continue;
       items.push({
-        label: degreeChoiceLabel(song, rs, d),
+        label: degreeChoiceLabel(song, ringSet, d),
         action: () => {
-          const set = ed.euclid();
-          if (set.rings.length >= MAX_RINGS) return;
-          const ring = { ...newRing(degreeNote(song, set, d), 4, 16), degree: d };
-          set.rings.push(ring);
-          set.selected = set.rings.length - 1;
+          const ringSet = ed.euclid();
+          if (ringSet.rings.length >= MAX_RINGS) return;
+          const ring = { ...newRing(degreeNote(song, ringSet, d), 4, 16), degree: d };
+          ringSet.rings.push(ring);
+          ringSet.selected = ringSet.rings.length - 1;
           ed.audition(ring.note);
           ed.commit();
           ed.render();
@@ -44,11 +44,11 @@ export function buildBarRow(ed, rs) {
     percentSlider(
       {
         label: 'Swing',
-        value: realIn(rs.swing, 0, 0.5, 0),
+        value: realIn(ringSet.swing, 0, 0.5, 0),
         high: 0.5,
         tip: 'every second step a little later',
         apply: (v) => {
-          rs.swing = v;
+          ringSet.swing = v;
         },
       },
       ed,

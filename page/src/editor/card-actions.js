@@ -5,7 +5,7 @@ import { h } from './controls.js';
 import { icon } from '../icons/index.js';
 import { hitsOf, stepsOf } from './ring-fields.js';
 
-export function buildActions(ed, rs, ring) {
+export function buildActions(ed, ringSet, ring) {
   const melodic = ed.kind === 'melodic';
   const randomize = h(
     'button',
@@ -25,17 +25,17 @@ export function buildActions(ed, rs, ring) {
     'Randomize',
   );
   let second;
-  if (melodic && hitsOf(ring) === 0 && rs.rings.length > 1) {
+  if (melodic && hitsOf(ring) === 0 && ringSet.rings.length > 1) {
     second = h('button', {
       type: 'button',
       class: 'act-remove',
       text: '✕ Remove ring',
       title: 'take this ring away (its notes in the pattern stay)',
       onclick: () =>
-        ed.edit((set) => {
-          const i = set.selected;
-          set.rings.splice(i, 1);
-          set.selected = Math.max(0, i - 1);
+        ed.edit((ringSet) => {
+          const i = ringSet.selected;
+          ringSet.rings.splice(i, 1);
+          ringSet.selected = Math.max(0, i - 1);
         }),
     });
   } else {

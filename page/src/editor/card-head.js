@@ -5,7 +5,7 @@ import { h } from './controls.js';
 import { degreeChoiceLabel } from './ring-fields.js';
 import { ringToggle } from './mute-solo.js';
 
-export function buildCardHead(ed, rs, ring) {
+export function buildCardHead(ed, ringSet, ring) {
   const song = ed.song;
   const melodic = ed.kind === 'melodic';
   const head = h('div', { class: 'card-head' }, h('span', { class: 'dot' }));
@@ -17,16 +17,16 @@ export function buildCardHead(ed, rs, ring) {
         title: 'the ring you set: tap a ring to choose it too',
         onchange: () => ed.select(Number(select.value)),
       },
-      rs.rings.map((r, i) => h('option', { value: String(i), text: ringLabel(song, r, rs) })),
+      ringSet.rings.map((r, i) => h('option', { value: String(i), text: ringLabel(song, r, ringSet) })),
     );
-    select.value = String(rs.selected);
+    select.value = String(ringSet.selected);
     head.append(select, ringToggle(ed, ring, 'muted', 'Mute'), ringToggle(ed, ring, 'soloed', 'Solo'));
     return head;
   }
-  const n = scaleIntervals(song, rs).length;
+  const n = scaleIntervals(song, ringSet).length;
   const degrees = [];
   for (let d = 0; d <= 2 * n; d++)
-    degrees.push(h('option', { value: String(d), text: degreeChoiceLabel(song, rs, d) }));
+    degrees.push(h('option', { value: String(d), text: degreeChoiceLabel(song, ringSet, d) }));
   const degreeSelect = h(
     'select',
     {
@@ -35,7 +35,7 @@ export function buildCardHead(ed, rs, ring) {
       onchange: () => {
         detachRing(ring, false);
         ring.degree = Number(degreeSelect.value);
-        tuneRings(song, rs);
+        tuneRings(song, ringSet);
         ed.audition(ring.note);
         ed.commit();
         ed.render();
@@ -52,10 +52,10 @@ export function buildCardHead(ed, rs, ring) {
       class: 'scale-select',
       title: "the scale of all rings: the song's key, or another scale on its root",
       onchange: () => {
-        if (scaleSelect.value === 'song') delete rs.scale;
-        else rs.scale = Number(scaleSelect.value);
-        tuneRings(song, rs);
-        for (const r of rs.rings) {
+        if (scaleSelect.value === 'song') delete ringSet.scale;
+        else ringSet.scale = Number(scaleSelect.value);
+        tuneRings(song, ringSet);
+        for (const r of ringSet.rings) {
           if (!r.fromPattern) continue;
           delete r.played;
           r.hits = 0;
@@ -67,7 +67,7 @@ export function buildCardHead(ed, rs, ring) {
     h('option', { value: 'song', text: `Song: ${root} ${songScale}` }),
     SCALE_TABLE.map((s, i) => h('option', { value: String(i), text: `${root} ${s.name}` })),
   );
-  scaleSelect.value = Number.isInteger(rs.scale) && SCALE_TABLE[rs.scale] ? String(rs.scale) : 'song';
+  scaleSelect.value = Number.isInteger(ringSet.scale) && SCALE_TABLE[ringSet.scale] ? String(ringSet.scale) : 'song';
   head.append(degreeSelect, scaleSelect, ringToggle(ed, ring, 'muted', 'M'), ringToggle(ed, ring, 'soloed', 'S'));
   return head;
 }

@@ -33,7 +33,7 @@ export function createEditorState({ model, glue, kit, post }, { render }) {
     // The step the playhead last showed, the ring set and layout of the last render, and the beat
     // and bank buttons the playhead marks.
     lastStep: null,
-    rs: null,
+    shownRingSet: null,
     layout: null,
     beatButtons: [],
     bankButtons: [],
@@ -78,10 +78,10 @@ export function createEditorState({ model, glue, kit, post }, { render }) {
     },
     audition: (note) => glue.auditionNote(note),
     select(index) {
-      const rs = ed.euclid();
-      if (index < 0 || index >= rs.rings.length) return;
-      rs.selected = index;
-      ed.audition(rs.rings[index].note);
+      const ringSet = ed.euclid();
+      if (index < 0 || index >= ringSet.rings.length) return;
+      ringSet.selected = index;
+      ed.audition(ringSet.rings[index].note);
       ed.commit();
       render();
     },

@@ -23,9 +23,9 @@ function playingStep(ed) {
   return ed.lastStep === null || ed.lastStep === undefined ? 0 : ed.lastStep;
 }
 
-export function buildLengthSection(ed, rs, ring) {
-  const owner = cardOwner(rs);
-  const shared = owner === rs;
+export function buildLengthSection(ed, ringSet, ring) {
+  const owner = cardOwner(ringSet);
+  const shared = owner === ringSet;
   const banks = bankCount(owner);
   ed.shownBank = Math.min(Math.max(0, ed.shownBank | 0), banks - 1);
   const seq = Array.isArray(owner.lengthSeq) ? owner.lengthSeq : [];
@@ -54,15 +54,15 @@ export function buildLengthSection(ed, rs, ring) {
         text: String(n),
         title,
         'data-chip': String(n),
-        onclick: press((set) => {
+        onclick: press((ringSet) => {
           if (ed.recordingOn && ed.previewRunning()) {
-            const o = cardOwner(set);
+            const o = cardOwner(ringSet);
             const { beat } = beatOfStep(playingStep(ed), ed.layout.steps, o, ed.layout.stepsPerBeat);
-            setBeat(set, o, beat, n, false);
+            setBeat(ringSet, o, beat, n, false);
           } else if (ed.pen) {
             ed.penLength = n;
           } else {
-            applyChipLength(set, n);
+            applyChipLength(ringSet, n);
           }
         }),
       }),
@@ -108,8 +108,8 @@ export function buildLengthSection(ed, rs, ring) {
         class: 'bank-add',
         text: '+',
         title: 'a bank more: 16 beats played after the others',
-        onclick: press((set) => {
-          ed.shownBank = addBank(set, cardOwner(set));
+        onclick: press((ringSet) => {
+          ed.shownBank = addBank(ringSet, cardOwner(ringSet));
         }),
       }),
     );
@@ -121,8 +121,8 @@ export function buildLengthSection(ed, rs, ring) {
         class: 'bank-remove',
         text: '−',
         title: 'the last bank away, with its lengths',
-        onclick: press((set) => {
-          removeBank(set, cardOwner(set));
+        onclick: press((ringSet) => {
+          removeBank(ringSet, cardOwner(ringSet));
         }),
       }),
     );
@@ -136,8 +136,8 @@ export function buildLengthSection(ed, rs, ring) {
       title: ring.manual
         ? 'this ring has lengths of its own · tap: it follows the lengths of all rings again'
         : 'the lengths below are those of all rings · tap: this ring gets lengths of its own (starting as a copy)',
-      onclick: press((set) => {
-        setManual(set, ring, !ring.manual);
+      onclick: press((ringSet) => {
+        setManual(ringSet, ring, !ring.manual);
       }),
     }),
   );
@@ -158,7 +158,7 @@ export function buildLengthSection(ed, rs, ring) {
         class: 'len-clear',
         text: '✕',
         title: 'empty the beats: of this bank or of all banks (asks first)',
-        onclick: () => askClear(ed, shared ? 'all rings' : ringLabel(ed.song, ring, rs), banks),
+        onclick: () => askClear(ed, shared ? 'all rings' : ringLabel(ed.song, ring, ringSet), banks),
       }),
     );
   }
@@ -186,9 +186,9 @@ export function buildLengthSection(ed, rs, ring) {
       text: entry ? String(entry) : '',
       title,
       'data-beat': String(m),
-      onclick: press((set) => {
+      onclick: press((ringSet) => {
         ed.pen = true;
-        setBeat(set, cardOwner(set), m, ed.penLength, true);
+        setBeat(ringSet, cardOwner(ringSet), m, ed.penLength, true);
       }),
     });
     ed.beatButtons.push(button);
@@ -199,7 +199,7 @@ export function buildLengthSection(ed, rs, ring) {
     'div',
     {
       class: `len-section${shared ? ' shared' : ' manual'}`,
-      style: `--tint:${shared ? SHARED_TINT : ringColour(rs.selected)}`,
+      style: `--tint:${shared ? SHARED_TINT : ringColour(ringSet.selected)}`,
     },
     chips,
     bankRow,
@@ -229,9 +229,12 @@ async function askClear(ed, who, banks) {
     return;
   }
   if (!Number.isInteger(choice) || choice < 0 || choice >= buttons.length - 1) return;
-  const set = ed.euclid();
-  const owner = set.rings[set.selected] && set.rings[set.selected].manual ? set.rings[set.selected] : set;
-  clearBeats(set, owner, banks > 1 && choice === 0 ? ed.shownBank : null);
+  const ringSet = ed.euclid();
+  const owner =
+    ringSet.rings[ringSet.selected] && ringSet.rings[ringSet.selected].manual
+      ? ringSet.rings[ringSet.selected]
+      : ringSet;
+  clearBeats(ringSet, owner, banks > 1 && choice === 0 ? ed.shownBank : null);
   ed.commit();
   ed.render();
 }

@@ -15,18 +15,18 @@ import { guarded } from './guarded.js';
 // sections (melodyTab, presetControls, clipButton; each draws into a container given the editor).
 export function renderPanel(ed, { frame, pluginBar, showPlayhead, sections }) {
   const pattern = ed.pattern();
-  const rs = ed.euclid();
+  const ringSet = ed.euclid();
   if (ed.kind === 'drums' && ed.view === 'melody') ed.view = 'rings';
-  rs.selected = Math.min(
-    Math.max(0, Number.isInteger(rs.selected) ? rs.selected : 0),
-    Math.max(0, rs.rings.length - 1),
+  ringSet.selected = Math.min(
+    Math.max(0, Number.isInteger(ringSet.selected) ? ringSet.selected : 0),
+    Math.max(0, ringSet.rings.length - 1),
   );
-  if (!ed.dragging) ed.history().take(rs);
-  ed.rs = rs;
-  ed.layout = euclidLayout(pattern, rs, ed.recordingOn ? cardOwner(rs) : null);
+  if (!ed.dragging) ed.history().take(ringSet);
+  ed.shownRingSet = ringSet;
+  ed.layout = euclidLayout(pattern, ringSet, ed.recordingOn ? cardOwner(ringSet) : null);
 
   // The bar's "Note" shows the selected ring, so the bar follows every panel render.
-  pluginBar.sync(rs);
+  pluginBar.sync(ringSet);
   frame.presetSlot.replaceChildren();
   guarded(() => sections.presetControls(frame.presetSlot, ed));
 
@@ -38,10 +38,10 @@ export function renderPanel(ed, { frame, pluginBar, showPlayhead, sections }) {
     guarded(() => sections.melodyTab(content, ed));
   } else {
     if (!ed.drawing) ed.drawing = new RingDrawing();
-    content = buildRingsTab(ed, rs);
+    content = buildRingsTab(ed, ringSet);
   }
   const rows = [buildPlayRow(ed, sections.clipButton), buildTabRow(ed)];
-  if (ed.view === 'rings') rows.push(buildBarRow(ed, rs));
+  if (ed.view === 'rings') rows.push(buildBarRow(ed, ringSet));
   rows.push(content);
   setChildren(frame.panel, rows);
   guarded(() => ed.glue.updatePreviewButtons());

@@ -19,17 +19,17 @@ export function createPlayhead(ed) {
   return function show(step) {
     const valid = step !== null && step !== undefined && Number.isFinite(Number(step));
     ed.lastStep = valid ? Math.round(Number(step)) : null;
-    if (ed.view !== 'rings' || !ed.drawing || !ed.rs) return;
+    if (ed.view !== 'rings' || !ed.drawing || !ed.shownRingSet) return;
     // A render builds new buttons and redraws the rings: the marks start again from nothing.
     if (
       !shown ||
-      shown.rs !== ed.rs ||
+      shown.rs !== ed.shownRingSet ||
       shown.layout !== ed.layout ||
       shown.beatButtons !== ed.beatButtons ||
       shown.bankButtons !== ed.bankButtons
     ) {
       shown = {
-        rs: ed.rs,
+        rs: ed.shownRingSet,
         layout: ed.layout,
         beatButtons: ed.beatButtons,
         bankButtons: ed.bankButtons,
@@ -46,7 +46,7 @@ export function createPlayhead(ed) {
       ed.drawing.mark([], null);
       return;
     }
-    const rs = ed.rs;
+    const rs = ed.shownRingSet;
     const layout = ed.layout;
     const p = mod(ed.lastStep, layout.steps);
     const { beat, bank } = beatOfStep(p, layout.steps, cardOwner(rs), layout.stepsPerBeat);

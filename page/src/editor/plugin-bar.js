@@ -1,7 +1,7 @@
 // The plug-in bar: the kind buttons and the song settings (the selected drum ring's note; key,
 // scale, octave and bars for melodic rings; the MIDI channel; what notes played in do). A song setting is not undoable:
 // it sets its field and the glue re-renders everything and syncs.
-import { MELODY_BARS, ROOTS, SCALE_TABLE, noteName } from '../model/index.js';
+import { MELODY_BARS, ROOTS, SCALE_TABLE, noteName, tuneRings } from '../model/index.js';
 import { h } from './controls.js';
 
 // What notes played into the plug-in do: the song's `input`, whose bit 1 transposes and bit 2 restarts.
@@ -27,7 +27,7 @@ const KIND_BUTTONS = [
 
 // A new note for the selected drum ring: the pad and the ring that had it trade notes with it, so the
 // pad labels travel with the sounds.
-function swapNote(song, rs, ring, note) {
+function swapNote(song, ringSet, ring, note) {
   const old = ring.note;
   if (!Number.isInteger(note) || note < 0 || note > 127 || note === old) return;
   const pads = Array.isArray(song.pads) ? song.pads : [];
@@ -35,7 +35,7 @@ function swapNote(song, rs, ring, note) {
   const padNew = pads.find((p) => p && p.note === note);
   if (padOld) padOld.note = note;
   if (padNew) padNew.note = old;
-  const other = rs.rings.find((r) => r !== ring && r.note === note);
+  const other = ringSet.rings.find((r) => r !== ring && r.note === note);
   ring.note = note;
   if (other) other.note = old;
 }
@@ -47,6 +47,12 @@ export function createPluginBar(ed, bar) {
 
   // Each select is cloned from a template built once for its options.
   const selectTemplates = new Map();
+  // A new key, scale or octave moves every melodic ring to its degree's note in it.
+  function retune(change) {
+    change();
+    tuneRings(ed.song, ed.euclid(), 'melodic');
+  }
+
   function songSelect(label, title, options, value, onPick) {
     const tkey = label + JSON.stringify(options);
     let template = selectTemplates.get(tkey);
@@ -65,7 +71,7 @@ export function createPluginBar(ed, bar) {
     return h('label', { class: 'bar-select', title }, h('span', { text: label }), select);
   }
 
-  function render(rs) {
+  function render(ringSet) {
     const song = ed.song;
     const kind = ed.kind;
     bar.replaceChildren();
@@ -88,7 +94,7 @@ export function createPluginBar(ed, bar) {
       );
     }
     bar.append(kinds);
-    const ring = rs.rings[rs.selected];
+    const ring = ringSet.rings[ringSet.selected];
     if (kind === 'drums' && ring) {
       const notes = [];
       for (let n = 0; n <= 127; n++) notes.push([n, `${noteName(n)} (${n})`]);
@@ -100,8 +106,8 @@ export function createPluginBar(ed, bar) {
           ring.note,
           (n) => {
             // The bar outlives panel renders: take the ring selected now, not the one at build time.
-            const set = ed.euclid();
-            if (set.rings[set.selected]) swapNote(song, set, set.rings[set.selected], n);
+            const ringSet = ed.euclid();
+            if (ringSet.rings[ringSet.selected]) swapNote(song, ringSet, ringSet.rings[ringSet.selected], n);
           },
         ),
       );
@@ -113,27 +119,21 @@ export function createPluginBar(ed, bar) {
           'the key the rings and the melody play in',
           ROOTS.map((r, i) => [i, r]),
           song.root,
-          (v) => {
-            song.root = v;
-          },
+          (v) => retune(() => (song.root = v)),
         ),
         songSelect(
           'Scale',
           'the scale of the key',
           SCALE_TABLE.map((s, i) => [i, s.name]),
           song.scale,
-          (v) => {
-            song.scale = v;
-          },
+          (v) => retune(() => (song.scale = v)),
         ),
         songSelect(
           'Octave',
           "where the rings' I is",
           [-2, -1, 0, 1, 2, 3].map((o) => [o, noteName(60 + 12 * o)]),
           song.octave,
-          (v) => {
-            song.octave = v;
-          },
+          (v) => retune(() => (song.octave = v)),
         ),
         songSelect(
           'Bars',
@@ -161,9 +161,9 @@ export function createPluginBar(ed, bar) {
   // The bar is rebuilt only when what it shows changed; otherwise "Note" just takes the selected ring's note.
   let shownKey = '';
   return {
-    sync(rs) {
+    sync(ringSet) {
       const song = ed.song;
-      const ring = rs.rings[rs.selected];
+      const ring = ringSet.rings[ringSet.selected];
       const key = JSON.stringify([
         ed.kind,
         Boolean(ring),
@@ -176,7 +176,7 @@ export function createPluginBar(ed, bar) {
       ]);
       if (key !== shownKey) {
         shownKey = key;
-        render(rs);
+        render(ringSet);
         return;
       }
       const note = bar.querySelector('select[data-select="Note"]');

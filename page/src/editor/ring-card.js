@@ -8,14 +8,14 @@ import { buildLengthSection } from './length-section.js';
 import { buildControls } from './ring-controls.js';
 import { buildActions } from './card-actions.js';
 
-export function buildCard(ed, rs, ring) {
+export function buildCard(ed, ringSet, ring) {
   return h(
     'div',
-    { class: 'card', style: `--c:${ringColour(rs.selected)}` },
-    buildCardHead(ed, rs, ring),
+    { class: 'card', style: `--c:${ringColour(ringSet.selected)}` },
+    buildCardHead(ed, ringSet, ring),
     buildSteppers(ed, ring),
-    buildLengthSection(ed, rs, ring),
+    buildLengthSection(ed, ringSet, ring),
     buildControls(ed, ring),
-    buildActions(ed, rs, ring),
+    buildActions(ed, ringSet, ring),
   );
 }

@@ -19,6 +19,6 @@ export const rotationRange = (ring) => [ROTATION.minimum, Math.min(ROTATION.maxi
 export const hitsOf = (ring) => intIn(ring.hits, ...hitsRange(ring), HITS.minimum);
 export const rotationOf = (ring) => intIn(ring.rotation, ...rotationRange(ring), ROTATION.minimum);
 
-export function degreeChoiceLabel(song, rs, degree) {
-  return `${degreeLabel(song, rs, degree)} · ${noteName(degreeNote(song, rs, degree))}`;
+export function degreeChoiceLabel(song, ringSet, degree) {
+  return `${degreeLabel(song, ringSet, degree)} · ${noteName(degreeNote(song, ringSet, degree))}`;
 }

@@ -8,19 +8,19 @@ import { ringToggle } from './mute-solo.js';
 import { ringOutputBadgeElement } from './ring-output-section.js';
 import { ringRateBadgeElement } from './ring-rate-choice.js';
 
-export function buildRingList(ed, rs) {
+export function buildRingList(ed, ringSet) {
   const head = () =>
     h('div', { class: 'ring-list-head' }, h('span', { text: 'Sound' }), h('span', { text: 'Hits / Steps' }));
   const rows = h('div', {
     class: 'ring-rows',
-    style: `grid-template-rows:repeat(${Math.max(1, Math.ceil(rs.rings.length / 2))},auto)`,
+    style: `grid-template-rows:repeat(${Math.max(1, Math.ceil(ringSet.rings.length / 2))},auto)`,
   });
-  rs.rings.forEach((ring, i) => {
+  ringSet.rings.forEach((ring, i) => {
     rows.append(
       h(
         'div',
         {
-          class: `ring-row${i === rs.selected ? ' on' : ''}${ring.muted ? ' muted' : ''}`,
+          class: `ring-row${i === ringSet.selected ? ' on' : ''}${ring.muted ? ' muted' : ''}`,
           style: `--c:${ringColour(i)}`,
           role: 'button',
           'data-ring': String(i),
@@ -30,7 +30,7 @@ export function buildRingList(ed, rs) {
         h(
           'span',
           { class: 'ring-name' },
-          ringLabel(ed.song, ring, rs),
+          ringLabel(ed.song, ring, ringSet),
           ringOutputBadgeElement(ring),
           ringRateBadgeElement(ring),
         ),
@@ -43,7 +43,7 @@ export function buildRingList(ed, rs) {
   return h(
     'div',
     { class: 'ring-list' },
-    h('div', { class: 'ring-list-heads' }, head(), rs.rings.length > 1 ? head() : null),
+    h('div', { class: 'ring-list-heads' }, head(), ringSet.rings.length > 1 ? head() : null),
     rows,
   );
 }

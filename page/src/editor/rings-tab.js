@@ -9,7 +9,7 @@ import { setChildren } from './set-children.js';
 
 // The tab and its stage are kept from render to render, so the drawing never leaves the document: a
 // detached and re-attached drawing would have all its segments styled and laid out again.
-export function buildRingsTab(ed, rs) {
+export function buildRingsTab(ed, ringSet) {
   if (!ed.ringsTab) {
     const padsLeft = h('div', { class: 'pads pads-left' });
     const padsRight = h('div', { class: 'pads pads-right' });
@@ -23,42 +23,42 @@ export function buildRingsTab(ed, rs) {
     ed.ringsTab = { el: h('div', { class: 'rings-tab' }, stage), stage, padsLeft, padsRight };
   }
   const tab = ed.ringsTab;
-  fillStage(ed, rs, tab);
-  const ring = rs.rings[rs.selected];
-  const side = h('div', { class: 'side' }, buildRingList(ed, rs), ring ? buildCard(ed, rs, ring) : null);
+  fillStage(ed, ringSet, tab);
+  const ring = ringSet.rings[ringSet.selected];
+  const side = h('div', { class: 'side' }, buildRingList(ed, ringSet), ring ? buildCard(ed, ringSet, ring) : null);
   setChildren(tab.el, [tab.stage, side]);
   return tab.el;
 }
 
 // The drawing, and the pads of the group of eight rings the selected ring is in.
-function fillStage(ed, rs, tab) {
+function fillStage(ed, ringSet, tab) {
   const drawing = ed.drawing;
-  drawing.render(rs);
+  drawing.render(ringSet);
   if (!drawing.listening) {
     drawing.listening = true;
     drawing.svg.addEventListener('pointerdown', (e) => {
-      const set = ed.euclid();
+      const ringSet = ed.euclid();
       const rect = drawing.svg.getBoundingClientRect();
-      const i = ringAtPoint(e.clientX - rect.left, e.clientY - rect.top, rect.width, set.rings.length);
-      if (i < 0 || i === set.selected) return;
+      const i = ringAtPoint(e.clientX - rect.left, e.clientY - rect.top, rect.width, ringSet.rings.length);
+      if (i < 0 || i === ringSet.selected) return;
       ed.select(i);
     });
   }
-  const start = rs.selected >= 8 ? 8 : 0;
+  const start = ringSet.selected >= 8 ? 8 : 0;
   const group = [];
-  for (let i = start; i < Math.min(start + 8, rs.rings.length); i++) group.push(i);
+  for (let i = start; i < Math.min(start + 8, ringSet.rings.length); i++) group.push(i);
   const leftCount = Math.min(4, Math.ceil(group.length / 2));
   const pad = (i) => {
-    const ring = rs.rings[i];
+    const ring = ringSet.rings[i];
     const melodic = ed.kind === 'melodic' && Number.isFinite(ring.degree);
     const content = melodic
-      ? [h('b', { text: degreeLabel(ed.song, rs, ring.degree) }), ' ', h('small', { text: noteName(ring.note) })]
-      : [ringLabel(ed.song, ring, rs)];
+      ? [h('b', { text: degreeLabel(ed.song, ringSet, ring.degree) }), ' ', h('small', { text: noteName(ring.note) })]
+      : [ringLabel(ed.song, ring, ringSet)];
     return h(
       'button',
       {
         type: 'button',
-        class: `pad${i === rs.selected ? ' on' : ''}${ring.muted ? ' muted' : ''}`,
+        class: `pad${i === ringSet.selected ? ' on' : ''}${ring.muted ? ' muted' : ''}`,
         style: `--c:${ringColour(i)}`,
         title: 'choose this ring and hear its sound',
         'data-ring': String(i),

@@ -1,13 +1,5 @@
 // The engine document as the page writes it: the plug-in's grammar with the page's number forms.
-import {
-  BAR,
-  STEPS_PER_BAR,
-  EUCLID_BANK_BEATS,
-  activePattern,
-  cardOwner,
-  euclidOf,
-  tuneRings,
-} from '../model/index.js';
+import { BAR, STEPS_PER_BAR, EUCLID_BANK_BEATS, activePattern, cardOwner, tuneRings } from '../model/index.js';
 import { keyPool } from '../melody/melody-generator.js';
 import { int, lengthsLine, melodyLine, real, ringLine, seedWord } from '../model/engine-lines.js';
 
@@ -16,7 +8,7 @@ export { keyPool, real, seedWord };
 export function engineText(model, { recording = false } = {}) {
   const song = model.song;
   const pattern = activePattern(model);
-  const ringSet = euclidOf(song, pattern);
+  const ringSet = pattern.euclid;
   tuneRings(song, ringSet, pattern.kind);
   const melodic = pattern.kind === 'melodic';
   const melodyView = melodic && model.view === 'melody';

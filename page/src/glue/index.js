@@ -5,8 +5,8 @@ import {
   RING_CLAMP,
   RING_FIELD,
   activePattern,
+  activeRingSet,
   detachRing,
-  euclidOf,
   restore as restoreModel,
   uiState as modelUiState,
 } from '../model/index.js';
@@ -72,7 +72,7 @@ export function createGlue({ model, bridge, editor = {}, isPressed = () => false
   let periodicTimer = 0;
   let userActedSinceSync = false;
 
-  const euclid = () => euclidOf(model.song, activePattern(model));
+  const euclid = () => activeRingSet(model);
   const engineText = () => writeEngineText(model, { recording: state.recording });
   const uiState = () => modelUiState(model);
   const restore = (text) => restoreModel(model, text);

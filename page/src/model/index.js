@@ -30,6 +30,7 @@ export {
   createModel,
   defaultSong,
   activePattern,
+  activeRingSet,
   patternOf,
   melodyBarsOf,
   stepTicksOf,

@@ -142,17 +142,19 @@ function normaliseMelodic(song, ringSet, fresh) {
   }
 }
 
-// Fetches the pattern's ring set, creating it when missing and bringing it into shape.
-// Every reader of a ring set goes through here, so stored or older sets are repaired on sight.
+// Brings the pattern's ring set into shape, making it afresh (with the song's pads or key) when it
+// is missing or has no rings. Stored and older sets are not trusted to hold well-formed rings, so
+// this runs whenever a model is made or its settings are restored; edits keep a set in shape, and
+// readers take `pattern.euclid` as it is.
 export function euclidOf(song, pattern) {
   let ringSet = pattern.euclid;
-  const fresh = !isObject(ringSet) || !Array.isArray(ringSet.rings) || ringSet.rings.length === 0;
+  const rings = isObject(ringSet) && Array.isArray(ringSet.rings) ? ringSet.rings.filter(isObject) : [];
+  const fresh = rings.length === 0;
   if (fresh) {
     ringSet = { rings: [], selected: 0, swing: 0 };
     pattern.euclid = ringSet;
   }
-  // Stored documents are not trusted to hold well-formed rings.
-  ringSet.rings = ringSet.rings.filter(isObject).slice(0, MAX_RINGS);
+  ringSet.rings = rings.slice(0, MAX_RINGS);
   for (const ring of ringSet.rings) fillRingDefaults(ring);
   if (!Array.isArray(ringSet.lengthSeq)) ringSet.lengthSeq = [];
   if (!('banks' in ringSet)) ringSet.banks = 1;

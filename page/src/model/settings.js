@@ -1,4 +1,5 @@
 import { BAR, freshPads, MELODY_BARS, ROOTS, SCALE_TABLE, STEPS_PER_BAR } from './constants.js';
+import { euclidOf } from './rings.js';
 
 export const PRESET_KEYS = Object.freeze(['rings:drums', 'rings:melodic', 'melody']);
 
@@ -10,16 +11,21 @@ function makePattern(name, kind) {
   return { name, kind, loopStart: 0, loopLen: BAR, stepsPerBar: STEPS_PER_BAR, euclid: undefined, events: [] };
 }
 
+const KINDS = ['drums', 'melodic'];
+
 // The page's whole model: the song, one pattern (with its ring set) per kind, the view,
-// the preset-menu positions and the melody draft tied to the melodic pattern.
-export function createModel() {
-  return {
-    song: defaultSong(),
+// the preset-menu positions and the melody draft tied to the melodic pattern. `songChanges`
+// replace members of the default song before the ring sets are made from it.
+export function createModel(songChanges = {}) {
+  const model = {
+    song: { ...defaultSong(), ...songChanges },
     patterns: { drums: makePattern('Drums', 'drums'), melodic: makePattern('Melodic', 'melodic') },
     view: 'rings',
     presetAt: {},
     melodyDraft: null,
   };
+  for (const kind of KINDS) euclidOf(model.song, model.patterns[kind]);
+  return model;
 }
 
 export function patternOf(model, kind) {
@@ -30,6 +36,11 @@ export function patternOf(model, kind) {
 
 export function activePattern(model) {
   return patternOf(model, model.song.kind);
+}
+
+// The ring set the editor shows and the plug-in plays.
+export function activeRingSet(model) {
+  return activePattern(model).euclid;
 }
 
 export function melodyBarsOf(song) {
@@ -113,9 +124,12 @@ export function restore(model, text) {
   song.pads = validPads(storedSong.pads)
     ? storedSong.pads.map((pad) => ({ note: pad.note, label: pad.label }))
     : freshPads();
-  const euclid = isObject(stored.euclid) ? stored.euclid : {};
-  for (const kind of ['drums', 'melodic']) {
-    if (isObject(euclid[kind])) model.patterns[kind].euclid = euclid[kind];
+  // A kind without a stored ring set gets a fresh one, made for the restored song.
+  const ringSets = isObject(stored.euclid) ? stored.euclid : {};
+  for (const kind of KINDS) {
+    const pattern = model.patterns[kind];
+    pattern.euclid = isObject(ringSets[kind]) ? ringSets[kind] : undefined;
+    euclidOf(song, pattern);
   }
   model.view = stored.view === 'melody' ? 'melody' : 'rings';
   model.presetAt = isObject(stored.presetAt) ? { ...stored.presetAt } : {};

@@ -7,7 +7,7 @@
 //   toast(text)           the window kit's toast
 //   popupMenu(anchor, items)  the window kit's (nested) popup menu
 //   showBank(index)       optional: the length-sequence bank the card shows
-import { activePattern, euclidOf, ringLabel } from '../model/index.js';
+import { activeRingSet, ringLabel } from '../model/index.js';
 import { DRUM_PRESET_GROUPS } from './drum-presets.js';
 import { MELODIC_PRESET_GROUPS } from './melodic-presets.js';
 import { LENGTH_PRESETS } from './length-presets.js';
@@ -70,7 +70,7 @@ export function choosePreset(app, key, index) {
     app.render();
     return;
   }
-  const ringSet = euclidOf(model.song, activePattern(model));
+  const ringSet = activeRingSet(model);
   if (key === 'rings:drums') applyDrumPreset(model.song, ringSet, preset);
   else applyMelodicPreset(model.song, ringSet, preset);
   app.showBank?.(0);
@@ -81,7 +81,7 @@ export function choosePreset(app, key, index) {
 
 export function chooseLengthPreset(app, preset) {
   const model = app.model;
-  const ringSet = euclidOf(model.song, activePattern(model));
+  const ringSet = activeRingSet(model);
   const manualRing = applyLengthPreset(ringSet, preset);
   const target = manualRing ? 'only ' + ringLabel(model.song, manualRing, ringSet) + ' (Manual)' : 'all rings';
   app.showBank?.(0);
@@ -105,7 +105,7 @@ export function presetMenuItems(app, key = presetMenuKey(app.model)) {
       return { label: preset.name, action: () => choosePreset(app, key, index) };
     }),
   }));
-  const ringSet = euclidOf(app.model.song, activePattern(app.model));
+  const ringSet = activeRingSet(app.model);
   if (ringSet.rings[ringSet.selected]) {
     items.push({
       label: 'Length sequences',

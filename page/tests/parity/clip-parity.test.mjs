@@ -11,7 +11,14 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { activePattern, createModel, euclidLayout, euclidOf, heardRings, hitVelocity } from '../../src/model/index.js';
+import {
+  activePattern,
+  createModel,
+  euclidLayout,
+  activeRingSet,
+  heardRings,
+  hitVelocity,
+} from '../../src/model/index.js';
 import { MOTIONS, melodyDraftOf } from '../../src/melody/melody-generator.js';
 import { engineText } from '../../src/glue/engine-text.js';
 import { clipNotes } from '../../src/clip-writer/clip-notes.js';
@@ -58,7 +65,7 @@ function chooser(seed) {
   return { next, int, chance: (p) => next() < p, pick: (list) => list[int(0, list.length - 1)] };
 }
 
-const ringSetOf = (model) => euclidOf(model.song, activePattern(model));
+const ringSetOf = (model) => activeRingSet(model);
 const cycleOf = (model) => euclidLayout(activePattern(model), ringSetOf(model)).steps;
 
 // A random song of rings without random choices of the engine's own (chance, humanize, ranges,

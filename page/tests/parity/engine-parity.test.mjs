@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createModel, euclidOf, activePattern, patternOf } from '../../src/model/index.js';
+import { createModel, activeRingSet, activePattern, patternOf } from '../../src/model/index.js';
 import { engineText } from '../../src/glue/engine-text.js';
 import { encodeText } from '../../common/ui/window-kit/base64.js';
 
@@ -76,7 +76,7 @@ function assertSameDocument(pageText, pluginText) {
 function melodicWithMelody() {
   const model = createModel();
   Object.assign(model.song, { kind: 'melodic', root: 9, scale: 1, octave: -1, channel: 12, melodyBars: 4 });
-  const ringSet = euclidOf(model.song, activePattern(model));
+  const ringSet = activeRingSet(model);
   ringSet.swing = 0.35;
   Object.assign(ringSet.rings[0], {
     velocity: 0.2,
@@ -110,7 +110,7 @@ function melodicWithMelody() {
 
 function withLengthSequences() {
   const model = createModel();
-  const ringSet = euclidOf(model.song, patternOf(model, 'drums'));
+  const ringSet = patternOf(model, 'drums').euclid;
   ringSet.banks = 2;
   ringSet.lengthSeq = [0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12];
   Object.assign(ringSet.rings[0], {

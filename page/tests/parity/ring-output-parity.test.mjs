@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { activePattern, createModel, euclidOf } from '../../src/model/index.js';
+import { activePattern, createModel, activeRingSet } from '../../src/model/index.js';
 import { engineText } from '../../src/glue/engine-text.js';
 import { clipNotes } from '../../src/clip-writer/clip-notes.js';
 
@@ -63,7 +63,7 @@ const ringItems = (text) =>
 function song() {
   const model = createModel();
   model.song.channel = 3;
-  const ringSet = euclidOf(model.song, activePattern(model));
+  const ringSet = activeRingSet(model);
   ringSet.swing = 0.25;
   const byNote = (note) => ringSet.rings.find((r) => r.note === note);
   for (const ring of ringSet.rings) ring.hits = 0;

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { activePattern, createModel, euclidOf, hitVelocity } from '../../src/model/index.js';
+import { activePattern, createModel, activeRingSet, hitVelocity, restore, uiState } from '../../src/model/index.js';
 import { clipNotes } from '../../src/clip-writer/clip-notes.js';
 import { pairNoteEvents } from '../../src/clip-writer/pair-note-events.js';
 import { midiFileBytes, sanitizeFileName, variableLength } from '../../src/clip-writer/midi-file.js';
@@ -14,7 +14,7 @@ import { readBack } from './clip-midicsv.mjs';
 // other ring has no hits.
 function drums(rings = {}, set = {}) {
   const model = createModel();
-  const ringSet = euclidOf(model.song, activePattern(model));
+  const ringSet = activeRingSet(model);
   const labels = Object.fromEntries(model.song.pads.map((p) => [p.label, p.note]));
   for (const ring of ringSet.rings) ring.hits = 0;
   for (const [label, fields] of Object.entries(rings)) {
@@ -31,7 +31,7 @@ function melodic({ view = 'rings', bars = 1, draft = {}, rings = null } = {}) {
   model.song.kind = 'melodic';
   model.song.melodyBars = bars;
   model.view = view;
-  const ringSet = euclidOf(model.song, activePattern(model));
+  const ringSet = activeRingSet(model);
   ringSet.rings.forEach((ring, i) => {
     if (!rings) return;
     if (rings[i]) delete ring.fromPattern;
@@ -413,7 +413,8 @@ test('"windowSaved" says where the file went, or what went wrong', () => {
 
 test('stored rings with nonsense values still export a readable file', () => {
   const model = createModel();
-  model.patterns.drums.euclid = {
+  const stored = JSON.parse(uiState(model));
+  stored.euclid.drums = {
     rings: [
       { note: 36, hits: 4, steps: 16 },
       {
@@ -435,6 +436,7 @@ test('stored rings with nonsense values still export a readable file', () => {
     selected: 'first',
     swing: 'lots',
   };
+  assert.equal(restore(model, JSON.stringify(stored)), true);
   const a = app(model, replay());
   const result = exportClip('savefile', a);
   assert.ok(result, a.toasts.join());

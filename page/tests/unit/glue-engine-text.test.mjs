@@ -1,6 +1,6 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createModel, euclidOf, activePattern, patternOf } from '../../src/model/index.js';
+import { createModel, activeRingSet, euclidOf, activePattern, patternOf } from '../../src/model/index.js';
 import { engineText, keyPool, real, seedWord } from '../../src/glue/engine-text.js';
 
 const lines = (text) => text.split('\n');
@@ -96,7 +96,7 @@ describe("the page's engine document", () => {
 
   test('melodic rings are tuned to the key before they are written', () => {
     const model = melodicModel();
-    const ringSet = euclidOf(model.song, activePattern(model));
+    const ringSet = activeRingSet(model);
     model.song.root = 0;
     const notes = lines(engineText(model))
       .filter((l) => l.startsWith('ring '))
@@ -107,7 +107,7 @@ describe("the page's engine document", () => {
 
   test('while lengths are recorded the engine plays the whole bank span of the length owner', () => {
     const model = createModel();
-    const ringSet = euclidOf(model.song, patternOf(model, 'drums'));
+    const ringSet = patternOf(model, 'drums').euclid;
     ringSet.banks = 2;
     assert.equal(line(engineText(model), 'minSteps'), 'minSteps 0');
     assert.equal(line(engineText(model, { recording: true }), 'minSteps'), 'minSteps 128');
@@ -119,7 +119,7 @@ describe("the page's engine document", () => {
 
   test("fields are written in the reader's forms whatever the model holds", () => {
     const model = createModel();
-    const ringSet = euclidOf(model.song, activePattern(model));
+    const ringSet = activeRingSet(model);
     ringSet.swing = 1 / 3;
     ringSet.lengthSeq = [0, 'x', 8, 2.6];
     Object.assign(ringSet.rings[0], {
@@ -136,6 +136,7 @@ describe("the page's engine document", () => {
       muted: 1,
     });
     // The ring set's repair gives a hits or chance that is no number its default.
+    euclidOf(model.song, activePattern(model));
     const text = engineText(model);
     assert.equal(line(text, 'swing'), 'swing 0.3333333333333333');
     assert.equal(line(text, 'lengths'), 'lengths banks=1 seq=0,0,8,3');

@@ -1,6 +1,6 @@
 import { describe, test, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { createModel, euclidOf, activePattern, uiState } from '../../src/model/index.js';
+import { createModel, activeRingSet, activePattern, uiState } from '../../src/model/index.js';
 import { createGlue, RUN_STATE } from '../../src/glue/index.js';
 import { installFakeNative } from '../support/fake-native.mjs';
 
@@ -71,7 +71,7 @@ describe('start-up hand-shake', () => {
 
   test("the window's start draws the page again only when the host's values or restored settings changed it", () => {
     const stored = createModel();
-    euclidOf(stored.song, activePattern(stored)).rings[0].hits = 7;
+    activeRingSet(stored).rings[0].hits = 7;
     const cases = [
       { name: 'nothing changed', options: {}, renders: 0 },
       {
@@ -110,7 +110,7 @@ describe('start-up hand-shake', () => {
 
   test("a restored document is sent once, built from the stored rings and the host's values", () => {
     const stored = createModel();
-    euclidOf(stored.song, activePattern(stored)).rings[0].hits = 7;
+    activeRingSet(stored).rings[0].hits = 7;
     stored.song.channel = 5;
     const p = startPage({ held: uiState(stored), before: (native) => native.hostParameter(10, 3) });
     p.glue.startPeriodicSync();
@@ -151,7 +151,7 @@ describe('start-up hand-shake', () => {
     const p = startPage();
     advance(500);
     const stored = createModel();
-    const [kick, rim] = euclidOf(stored.song, activePattern(stored)).rings;
+    const [kick, rim] = activeRingSet(stored).rings;
     Object.assign(rim, { hits: 9, rotation: 2 });
     delete rim.fromPattern;
     kick.velocity = 0.5;

@@ -10,7 +10,7 @@ import {
   clampRingField,
   activePattern,
   createModel,
-  euclidOf,
+  activeRingSet,
 } from '../../src/model/index.js';
 import { EMPTY_RING_VALUES, PARAMETER, RING_FIELDS } from '../../src/glue/index.js';
 import { engineText } from '../../src/glue/engine-text.js';
@@ -104,7 +104,7 @@ describe("ring fields from the plug-in's table", () => {
     assert.ok(ringLines().length > 0);
     for (const line of ringLines()) assert.deepEqual(keysOf(line), always);
 
-    const ring = euclidOf(model.song, activePattern(model)).rings[0];
+    const ring = activeRingSet(model).rings[0];
     Object.assign(ring, { channel: 10, cc: 74, ccRest: 0, rate: '3/2' });
     assert.deepEqual(
       keysOf(ringLines()[0]),

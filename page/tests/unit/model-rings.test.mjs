@@ -4,6 +4,7 @@ import {
   createModel,
   activePattern,
   patternOf,
+  activeRingSet,
   euclidOf,
   euclideanHits,
   ringPattern,
@@ -27,9 +28,8 @@ import {
 const pattern = (text) => [...text].map((c) => c === 'x');
 const shape = (hits) => hits.map((h) => (h ? 'x' : '.')).join('');
 const freshSet = (kind, songChanges = {}) => {
-  const model = createModel();
-  Object.assign(model.song, songChanges, { kind });
-  return { model, ringSet: euclidOf(model.song, activePattern(model)) };
+  const model = createModel({ ...songChanges, kind });
+  return { model, ringSet: activeRingSet(model) };
 };
 
 describe('Euclidean hits', () => {
@@ -128,16 +128,16 @@ describe('fresh ring sets', () => {
 
   test('the two kinds keep separate ring sets', () => {
     const model = createModel();
-    const drums = euclidOf(model.song, patternOf(model, 'drums'));
-    const melodic = euclidOf(model.song, patternOf(model, 'melodic'));
+    const drums = patternOf(model, 'drums').euclid;
+    const melodic = patternOf(model, 'melodic').euclid;
     assert.notEqual(drums, melodic);
-    assert.equal(euclidOf(model.song, patternOf(model, 'drums')), drums);
+    assert.equal(patternOf(model, 'drums').euclid, drums);
   });
 
-  test('an emptied ring set is made afresh on the next fetch', () => {
+  test('an emptied ring set is made afresh by its repair', () => {
     const model = createModel();
     const p = activePattern(model);
-    euclidOf(model.song, p).rings = [];
+    p.euclid.rings = [];
     p.euclid.swing = 0.3;
     const again = euclidOf(model.song, p);
     assert.equal(again.rings.length, 16);
@@ -218,14 +218,15 @@ describe('normalisation of stored ring sets', () => {
   });
 
   test('a kit without the usual names still gets a groove', () => {
-    const model = createModel();
-    model.song.pads = [
-      { note: 60, label: 'Tabla' },
-      { note: 61, label: 'BD 909' },
-      { note: 62, label: 'SD' },
-      { note: 63, label: 'Shaker' },
-    ];
-    const ringSet = euclidOf(model.song, activePattern(model));
+    const model = createModel({
+      pads: [
+        { note: 60, label: 'Tabla' },
+        { note: 61, label: 'BD 909' },
+        { note: 62, label: 'SD' },
+        { note: 63, label: 'Shaker' },
+      ],
+    });
+    const ringSet = activeRingSet(model);
     assert.deepEqual(
       ringSet.rings.map((r) => [r.note, r.hits, r.rotation]),
       [
@@ -235,13 +236,13 @@ describe('normalisation of stored ring sets', () => {
         [63, 0, 0],
       ],
     );
-    model.song.pads = [{ note: 70, label: 'Bell' }];
-    const other = createModel();
-    other.song.pads = [
-      { note: 70, label: 'Bell' },
-      { note: 71, label: 'Gong' },
-    ];
-    const bells = euclidOf(other.song, activePattern(other));
+    const other = createModel({
+      pads: [
+        { note: 70, label: 'Bell' },
+        { note: 71, label: 'Gong' },
+      ],
+    });
+    const bells = activeRingSet(other);
     assert.deepEqual(
       bells.rings.map((r) => r.hits),
       [4, 0],
@@ -249,18 +250,21 @@ describe('normalisation of stored ring sets', () => {
     );
   });
 
-  test('the melodic set is tuned to the key on every fetch', () => {
-    const model = createModel();
-    model.song.kind = 'melodic';
-    const ringSet = euclidOf(model.song, activePattern(model));
+  test('the melodic set is tuned to the key by its repair, and reading it changes nothing', () => {
+    const model = createModel({ kind: 'melodic' });
+    const pattern = activePattern(model);
+    const ringSet = activeRingSet(model);
     model.song.root = 2;
-    euclidOf(model.song, activePattern(model));
+    const before = structuredClone(ringSet);
+    assert.equal(activeRingSet(model), ringSet);
+    assert.deepEqual(ringSet, before, 'a read leaves the set as it was');
+    euclidOf(model.song, pattern);
     assert.deepEqual(
       ringSet.rings.slice(0, 3).map((r) => r.note),
       [62, 64, 66],
     );
     ringSet.rings.push({ note: 70, hits: 1, steps: 16, rotation: 0 });
-    euclidOf(model.song, activePattern(model));
+    euclidOf(model.song, pattern);
     assert.equal(ringSet.rings.at(-1).degree, 4, 'a ring without a degree takes the nearest one, the lower on a tie');
     assert.equal(ringSet.rings.at(-1).note, 69);
   });

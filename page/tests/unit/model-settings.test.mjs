@@ -1,18 +1,23 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createModel, activePattern, patternOf, euclidOf, uiState, restore, DRUM_PADS } from '../../src/model/index.js';
+import {
+  createModel,
+  activePattern,
+  patternOf,
+  activeRingSet,
+  uiState,
+  restore,
+  DRUM_PADS,
+} from '../../src/model/index.js';
 
 // A model with both ring sets, a few edits and a melody draft.
 function editedModel() {
-  const model = createModel();
-  model.song.kind = 'melodic';
-  model.song.root = 7;
-  model.song.melodyBars = 2;
-  const melodic = euclidOf(model.song, patternOf(model, 'melodic'));
+  const model = createModel({ kind: 'melodic', root: 7, melodyBars: 2 });
+  const melodic = patternOf(model, 'melodic').euclid;
   melodic.rings[2].hits = 3;
   delete melodic.rings[2].fromPattern;
   melodic.rings[2].velocityTo = 0.5;
-  const drums = euclidOf(model.song, patternOf(model, 'drums'));
+  const drums = patternOf(model, 'drums').euclid;
   drums.swing = 0.25;
   model.view = 'melody';
   model.presetAt = { 'rings:drums': 3 };
@@ -48,10 +53,15 @@ describe('window settings document', () => {
     assert.equal(doc.euclid.drums.swing, 0.25);
   });
 
-  test('a ring set that was never shown is stored as null', () => {
-    const doc = JSON.parse(uiState(createModel()));
-    assert.deepEqual(doc.euclid, { drums: null, melodic: null });
+  test('a new model stores both ring sets in their fresh shape, and reads them back unchanged', () => {
+    const text = uiState(createModel());
+    const doc = JSON.parse(text);
+    assert.equal(doc.euclid.drums.rings.length, 16);
+    assert.equal(doc.euclid.melodic.rings.length, 8);
     assert.equal(doc.melody, null);
+    const model = createModel();
+    assert.equal(restore(model, text), true);
+    assert.equal(uiState(model), text);
   });
 
   test('a stored document of version 1 restores everything it holds', () => {
@@ -61,7 +71,7 @@ describe('window settings document', () => {
     assert.equal(uiState(model), text);
     assert.equal(model.melodyDraft.pattern, model.patterns.melodic);
     assert.equal(activePattern(model).loopLen, 768);
-    assert.equal(euclidOf(model.song, activePattern(model)).rings[2].hits, 3);
+    assert.equal(activeRingSet(model).rings[2].hits, 3);
   });
 
   test('documents of another version change nothing', () => {
@@ -75,15 +85,24 @@ describe('window settings document', () => {
     for (const text of ['null', '[]', '3', '"x"']) assert.equal(restore(createModel(), text), false, text);
   });
 
-  test('a document without a melodic ring set keeps the current one', () => {
+  test("a document without a ring set (or with null) gets a fresh one, made for the document's song", () => {
     const model = editedModel();
-    const melodic = model.patterns.melodic.euclid;
     const doc = JSON.parse(uiState(createModel()));
     delete doc.euclid.melodic;
+    doc.song.root = 2;
     doc.euclid.drums = { rings: [{ note: 36, hits: 7, steps: 16, rotation: 0 }], selected: 0, swing: 0 };
     assert.equal(restore(model, JSON.stringify(doc)), true);
-    assert.equal(model.patterns.melodic.euclid, melodic);
-    assert.equal(euclidOf(model.song, patternOf(model, 'drums')).rings[0].hits, 7);
+    const melodic = model.patterns.melodic.euclid;
+    assert.deepEqual(
+      melodic.rings.map((ring) => [ring.note, ring.hits]),
+      [62, 64, 66, 67, 69, 71, 73, 74].map((note, i) => [note, i === 0 ? 5 : 0]),
+      'the edited melodic rings of the model before are gone',
+    );
+    doc.euclid.melodic = null;
+    doc.song.scale = 0;
+    assert.equal(restore(model, JSON.stringify(doc)), true);
+    assert.equal(model.patterns.melodic.euclid.rings.length, 8);
+    assert.equal(patternOf(model, 'drums').euclid.rings[0].hits, 7);
   });
 
   test('text that is not JSON throws and changes nothing', () => {
@@ -158,7 +177,7 @@ describe('window settings document', () => {
     ];
     assert.equal(restore(model, JSON.stringify({ version: 1, song: { pads } })), true);
     assert.deepEqual(model.song.pads, pads);
-    const ringSet = euclidOf(model.song, activePattern(model));
+    const ringSet = activeRingSet(model);
     assert.deepEqual(
       ringSet.rings.map((r) => r.note),
       [60, 36],

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { activePattern, createModel, euclidOf, ringLabel } from '../../src/model/index.js';
+import { activePattern, createModel, activeRingSet, ringLabel } from '../../src/model/index.js';
 import { euclidLayout, ringHitAt } from '../../src/model/index.js';
 import {
   DRUM_PRESETS,
@@ -22,13 +22,13 @@ const lengthPreset = (name) => LENGTH_PRESETS.find((p) => p.name === name);
 
 function drumModel() {
   const model = createModel();
-  return { model, song: model.song, ringSet: euclidOf(model.song, activePattern(model)) };
+  return { model, song: model.song, ringSet: activeRingSet(model) };
 }
 function melodicModel(scale = 0) {
   const model = createModel();
   model.song.kind = 'melodic';
   model.song.scale = scale;
-  return { model, song: model.song, ringSet: euclidOf(model.song, activePattern(model)) };
+  return { model, song: model.song, ringSet: activeRingSet(model) };
 }
 const byLabel = (song, ringSet) => Object.fromEntries(ringSet.rings.map((r) => [ringLabel(song, r, ringSet), r]));
 const hitSteps = (ringSet, ring, steps) =>

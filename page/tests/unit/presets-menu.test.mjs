@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { activePattern, createModel, euclidOf } from '../../src/model/index.js';
+import { activePattern, createModel, activeRingSet } from '../../src/model/index.js';
 import {
   chooseLengthPreset,
   choosePreset,
@@ -125,7 +125,7 @@ test('the rings menu has its groups, then the length sequences', () => {
 
 test('a length sequence on a Manual ring names that ring in its toast', () => {
   const app = fakeApp();
-  const ringSet = euclidOf(app.model.song, activePattern(app.model));
+  const ringSet = activeRingSet(app.model);
   const snare = ringSet.rings.findIndex((r) => r.note === 38);
   ringSet.selected = snare;
   ringSet.rings[snare].manual = true;

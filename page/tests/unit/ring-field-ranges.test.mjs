@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDocument } from '../support/fake-dom.mjs';
-import { RING_FIELD, MAX_BANKS, activePattern, createModel, euclidOf } from '../../src/model/index.js';
+import { RING_FIELD, MAX_BANKS, activePattern, createModel, activeRingSet } from '../../src/model/index.js';
 import { buildSteppers } from '../../src/editor/card-steppers.js';
 import { buildControls } from '../../src/editor/ring-controls.js';
 import { LENGTH_CHIPS } from '../../src/editor/length-seq.js';
@@ -138,7 +138,7 @@ function melodicClip(fields) {
   const model = createModel();
   model.song.kind = 'melodic';
   model.song.melodyBars = 8;
-  const ringSet = euclidOf(model.song, activePattern(model));
+  const ringSet = activeRingSet(model);
   ringSet.rings.forEach((ring, i) => {
     delete ring.fromPattern;
     Object.assign(ring, i === 0 ? { hits: 1, steps: 64, rotation: 0, chance: 1, octave: 0, ...fields } : { hits: 0 });

@@ -2,7 +2,7 @@
 // default, written into the engine document and the "ui" document, and into clips.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { activePattern, createModel, euclidOf, restore, uiState } from '../../src/model/index.js';
+import { activePattern, createModel, activeRingSet, restore, uiState } from '../../src/model/index.js';
 import {
   controllerLabel,
   repairRingOutput,
@@ -91,7 +91,7 @@ test('the values a ring plays by, its items and its badge', () => {
 });
 
 function drumRings(model) {
-  return euclidOf(model.song, activePattern(model));
+  return activeRingSet(model);
 }
 
 test('the engine document carries the items after played=, and the default document keeps its bytes', () => {

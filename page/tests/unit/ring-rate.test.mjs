@@ -3,7 +3,7 @@
 // shown as a badge in the ring list.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { activePattern, createModel, euclidOf, restore, uiState } from '../../src/model/index.js';
+import { activePattern, createModel, activeRingSet, restore, uiState } from '../../src/model/index.js';
 import {
   RATE_TEXTS,
   rateLabel,
@@ -50,7 +50,7 @@ test('a rate other than 1 is kept, written and shown; anything else leaves the r
 
 test("the engine document carries each ring's rate after where it plays", () => {
   const model = createModel();
-  const rings = euclidOf(model.song, activePattern(model)).rings;
+  const rings = activeRingSet(model).rings;
   const ringLines = () =>
     engineText(model)
       .split('\n')
@@ -73,13 +73,13 @@ test("the engine document carries each ring's rate after where it plays", () => 
 
 test('the "ui" document keeps the rates; rates the page cannot use restore as 1', () => {
   const model = createModel();
-  const rings = euclidOf(model.song, activePattern(model)).rings;
+  const rings = activeRingSet(model).rings;
   setRingRate(rings[2], '2/3');
   const saved = JSON.parse(uiState(model));
   const back = createModel();
   assert.equal(restore(back, JSON.stringify(saved)), true);
   assert.deepEqual(
-    euclidOf(back.song, activePattern(back)).rings.map((ring) => ringRate(ring)),
+    activeRingSet(back).rings.map((ring) => ringRate(ring)),
     rings.map((ring, i) => (i === 2 ? '2/3' : '1')),
   );
   assert.equal(engineText(back), engineText(model));
@@ -90,13 +90,13 @@ test('the "ui" document keeps the rates; rates the page cannot use restore as 1'
   Object.assign(drums[2], { rate: null });
   const odd = createModel();
   assert.equal(restore(odd, JSON.stringify(saved)), true);
-  assert.ok(euclidOf(odd.song, activePattern(odd)).rings.every((ring) => !('rate' in ring)));
+  assert.ok(activeRingSet(odd).rings.every((ring) => !('rate' in ring)));
   assert.equal(engineText(odd), engineText(createModel()));
 });
 
 test("the rate presets set their rings' rates, and the next preset takes them away", () => {
   const model = createModel();
-  const ringSet = euclidOf(model.song, activePattern(model));
+  const ringSet = activeRingSet(model);
   const rated = () =>
     engineText(model)
       .split('\n')
