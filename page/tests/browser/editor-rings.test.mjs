@@ -284,6 +284,26 @@ test('the Note select swaps the notes of pads and rings together', async () => {
   await page.context().close();
 });
 
+test("a new key, scale or octave moves the melodic rings to their degrees' notes in it", async () => {
+  const { page, pageErrors } = await open();
+  await page.locator('.kind-btn[data-kind="melodic"]').click();
+  await page.waitForSelector('[data-select="Key"]');
+  const ringName = (i) => page.locator(`.ring-row[data-ring="${i}"] .ring-name`).innerText();
+  const cases = [
+    { select: 'Key', label: 'D', names: ['I · D3', 'III · F#3'], notes: ['62', '66'] },
+    { select: 'Scale', label: 'Nat Minor', names: ['I · D3', 'III · F3'], notes: ['62', '65'] },
+    { select: 'Octave', label: 'C4', names: ['I · D4', 'III · F4'], notes: ['74', '77'] },
+  ];
+  for (const c of cases) {
+    await page.selectOption(`[data-select="${c.select}"]`, { label: c.label });
+    assert.deepEqual([await ringName(0), await ringName(2)], c.names, c.select);
+    const rings = ringLines(await engineDoc(page, { ring: 2, items: { note: Number(c.notes[1]) } }));
+    assert.deepEqual([item(rings[0], 'note'), item(rings[2], 'note')], c.notes, c.select);
+  }
+  assert.deepEqual(pageErrors, []);
+  await page.context().close();
+});
+
 test('undo and redo walk the edits back and forth, and a new edit drops the redo', async () => {
   const { page } = await open();
   await stepperButton(page, 'Hits', '›').click();
