@@ -105,10 +105,7 @@ void readUntilEnd(int fd)
 // The FIFO is opened before the report is written, so a test that has read the report
 // always finds a reader there: its writer's non-blocking open cannot miss us. Linux
 // reports a hang-up only once a writer has come and gone, so poll waits for exactly that.
-int openHold()
-{
-    return ::open(environmentValue("ROTANOVA_STAND_IN_HOLD").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-}
+int openHold() { return ::open(environmentValue("ROTANOVA_STAND_IN_HOLD").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
 
 void holdUntilClosed(int fifo)
 {
