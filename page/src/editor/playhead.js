@@ -23,14 +23,16 @@ export function createPlayhead(ed) {
     // A render builds new buttons and redraws the rings: the marks start again from nothing.
     if (
       !shown ||
-      shown.rs !== ed.shownRingSet ||
+      shown.ringSet !== ed.shownRingSet ||
       shown.layout !== ed.layout ||
       shown.beatButtons !== ed.beatButtons ||
       shown.bankButtons !== ed.bankButtons
     ) {
       shown = {
-        rs: ed.shownRingSet,
+        ringSet: ed.shownRingSet,
         layout: ed.layout,
+        // The generator's answers for every ring, from one document of the ring set as drawn.
+        rules: ringSetRules({ stepsPerBar: ed.layout.stepsPerBar }, ed.shownRingSet),
         beatButtons: ed.beatButtons,
         bankButtons: ed.bankButtons,
         step: undefined,
@@ -46,10 +48,10 @@ export function createPlayhead(ed) {
       ed.drawing.mark([], null);
       return;
     }
-    const rs = ed.shownRingSet;
+    const ringSet = ed.shownRingSet;
     const layout = ed.layout;
     const p = mod(ed.lastStep, layout.steps);
-    const { beat, bank } = beatOfStep(p, layout.steps, cardOwner(rs), layout.stepsPerBeat);
+    const { beat, bank } = beatOfStep(p, layout.steps, cardOwner(ringSet), layout.stepsPerBeat);
     // While lengths are recorded the card follows the bank that plays.
     if (ed.recordingOn && bank !== ed.shownBank && !ed.rendering) {
       ed.shownBank = bank;
@@ -57,22 +59,13 @@ export function createPlayhead(ed) {
       return;
     }
     shown.step = ed.lastStep;
-    const rings = rs.rings;
-    // The generator's answers for every ring, from one document of the whole ring set.
-    const rules = ringSetRules({ stepsPerBar: layout.stepsPerBar }, rs);
-    const stepAt = (ring) => rules.stepAt(ring, rules.stepPlaying(ring, p));
-    const positions = new Array(rings.length);
+    const rings = ringSet.rings;
+    const rules = shown.rules;
     // Each ring lights the step of its own that plays now, counted at its rate.
-    for (let i = 0; i < rings.length; i++) {
-      const at = stepAt(rings[i]);
-      positions[i] = at.length === rings[i].steps ? at.index : -1;
-    }
-    let angle = 0;
-    const sel = rings[rs.selected];
-    if (sel) {
-      const at = stepAt(sel);
-      angle = ((at.index + 0.5) / at.length) * 360;
-    }
+    const now = rings.map((ring) => rules.stepAt(ring, rules.stepPlaying(ring, p)));
+    const positions = now.map((at, i) => (at.length === rings[i].steps ? at.index : -1));
+    const selected = now[ringSet.selected];
+    const angle = selected ? ((selected.index + 0.5) / selected.length) * 360 : 0;
     ed.drawing.mark(positions, angle);
     shown.beat = markNow(bank === ed.shownBank ? ed.beatButtons[beat - 16 * bank] || null : null, shown.beat);
     shown.bank = markNow(ed.bankButtons[bank] || null, shown.bank);
